@@ -1,7 +1,19 @@
+#include "forms/ColorFormUnit.h"
+#include "platform/ColorDialog.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Kromlo"));
-    return 0;
+    // The title names the running program (on X11 its window class) and
+    // captions the error boxes; the main window keeps its own caption.
+    QApplication::setApplicationName(QStringLiteral("Kromlo"));
+    QApplication::setApplicationVersion(QStringLiteral("1.03"));
+    TColorDialog::KeepCustomColorsPrivate();
+
+    TColorForm form;
+    ColorForm = &form;
+    form.show();
+    // With no window manager nothing else activates the window.
+    form.activateWindow();
+    return QApplication::exec();
 }

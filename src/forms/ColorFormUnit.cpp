@@ -1,0 +1,388 @@
+#include "forms/ColorFormUnit.h"
+
+#include "color/ColorUtils.h"
+#include "forms/AboutFormUnit.h"
+#include "platform/Cursors.h"
+#include "platform/ColorDialog.h"
+#include "platform/ErrorBox.h"
+#include "platform/Exceptions.h"
+#include "platform/PopupMenu.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+TColorForm* ColorForm = nullptr;
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("\\Software\\Vellmark\\Kromlo");
+// Where the window opens when no position is stored.
+constexpr int kLayoutLeft = 456;
+constexpr int kLayoutTop = 214;
+
+// A decimal field holds up to three characters with a minus sign allowed, so
+// -99..999 can be typed. A channel is 0..255: anything outside takes the
+// nearest end, so no digit ever lands in another channel or the top byte.
+int ClampChannel(std::int32_t value) {
+    return value < 0 ? 0 : value > 255 ? 255 : int(value);
+}
+
+QString ChannelText(const QString& hexText, int first) {
+    return QLatin1Char('$') + hexText.mid(first - 1, 2);
+}
+
+} // namespace
+
+TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(235, 320);
+    setWindowIcon(AppIcon());
+    move(kLayoutLeft, kLayoutTop);
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    ColorPanel->setColor(clWhite);
+    for (int n = 1; n <= 7; ++n)
+        SlotPanel(n)->setColor(clWhite);
+
+    QPalette link = UrlLabel->palette();
+    link.setColor(QPalette::WindowText, Qt::blue);
+    UrlLabel->setPalette(link);
+    QFont linkFont = UrlLabel->font();
+    linkFont.setUnderline(true);
+    UrlLabel->setFont(linkFont);
+
+    SettingsGroupBox->setFirstControl(HEXEdit);
+    SlotGroupBox->setFirstControl(SAvedColor1Panel);
+    B_Edit->raise();
+
+    CreateMenus();
+    ColorDialog = new TColorDialog(this);
+
+    // Handlers are attached after the layout gave every control its value,
+    // so building the window raises none of them.
+    ConnectHandlers();
+    CloseButton->setFocus(Qt::OtherFocusReason);
+
+    try {
+        FormCreate(this);
+    } catch (...) {
+        // The window opens all the same with what was loaded before the error.
+        ShowCurrentException();
+    }
+}
+
+TColorForm::~TColorForm() {
+    if (ColorForm == this)
+        ColorForm = nullptr;
+}
+
+TPanel* TColorForm::SlotPanel(int n) const {
+    TPanel* const panels[7] = {SAvedColor1Panel, SAvedColor2Panel, SAvedColor3Panel,
+                              SAvedColor4Panel, SAvedColor5Panel, SAvedColor6Panel,
+                              SAvedColor7Panel};
+    return n >= 1 && n <= 7 ? panels[n - 1] : nullptr;
+}
+
+void TColorForm::CreateMenus() {
+    PopupMenu = new TPopupMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    Savecurrenttothisslot = PopupMenu->addAction(QStringLiteral("&Save current to this slot"));
+    Savecurrenttothisslot->setObjectName(QStringLiteral("Savecurrenttothisslot"));
+    Loadslotascurrent = PopupMenu->addAction(QStringLiteral("&Load slot as current"));
+    Loadslotascurrent->setObjectName(QStringLiteral("Loadslotascurrent"));
+
+    MainPopupMenu = new TPopupMenu(this);
+    MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    CopytoclipboardasHTML1 = MainPopupMenu->addAction(QStringLiteral("Copy to clipboard as hex"));
+    CopytoclipboardasHTML1->setObjectName(QStringLiteral("CopytoclipboardasHTML1"));
+
+    ColorPanel->setPopupMenu(MainPopupMenu);
+    for (int n = 1; n <= 7; ++n)
+        SlotPanel(n)->setPopupMenu(PopupMenu);
+}
+
+void TColorForm::ConnectHandlers() {
+    for (TScrollBar* bar : {RScrollBar, GScrollBar, BScrollBar})
+        connect(bar, &TScrollBar::OnChange, this, [this, bar] { GScrollBarChange(bar); });
+    for (TCurrencyEdit* field : {R_Edit, G_Edit, B_Edit}) {
+        connect(field, &TCurrencyEdit::OnChange, this, [this, field] { REditChange(field); });
+        connect(field, &TCurrencyEdit::OnExit, this, [this, field] { DecimalFieldExit(field); });
+    }
+    connect(HEXEdit, &TEdit::OnChange, this, [this] { HEXEditChange(HEXEdit); });
+    connect(HEXEdit, &TEdit::OnExit, this, [this] { HexFieldExit(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(CloseButton); });
+    connect(UrlLabel, &TLabel::OnClick, this, [this] { UrlLabelClick(UrlLabel); });
+    connect(ScreenCaptureButton, &QPushButton::clicked, this,
+            [this] { ScreenCaptureButtonClick(ScreenCaptureButton); });
+    connect(ColorDialogButton, &QPushButton::clicked, this,
+            [this] { ColorDialogButtonClick(ColorDialogButton); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(HelpButton); });
+
+    for (int n = 1; n <= 7; ++n) {
+        TPanel* slot = SlotPanel(n);
+        connect(slot, &TPanel::OnMouseDown, this,
+                [this, slot](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+                    SavedColorMouseDown(slot, button, shift, x, y);
+                });
+        connect(slot, &TPanel::OnDblClick, this, [this, slot] { SavedColorDblClick(slot); });
+    }
+    connect(Savecurrenttothisslot, &QAction::triggered, this,
+            [this] { SavecurrenttothisslotClick(Savecurrenttothisslot); });
+    connect(Loadslotascurrent, &QAction::triggered, this,
+            [this] { LoadslotascurrentClick(Loadslotascurrent); });
+    connect(CopytoclipboardasHTML1, &QAction::triggered, this,
+            [this] { CopytoclipboardasHTML1Click(CopytoclipboardasHTML1); });
+}
+
+// --- keeping the views in step ---------------------------------------------
+
+void TColorForm::GScrollBarChange(QObject*) {
+    if (!qobject_cast<TScrollBar*>(ActiveControl()))
+        return;
+    const QString text = QStringLiteral("$00") + IntegerToHex(BScrollBar->Position(), 2) +
+                         IntegerToHex(GScrollBar->Position(), 2) +
+                         IntegerToHex(RScrollBar->Position(), 2);
+    ColorPanel->setColor(TextToInteger(text));
+    ColorChangedActionExecute(this);
+}
+
+void TColorForm::REditChange(QObject*) {
+    if (!qobject_cast<TCurrencyEdit*>(ActiveControl()))
+        return;
+    if (B_Edit->Text().isEmpty() || G_Edit->Text().isEmpty() || R_Edit->Text().isEmpty())
+        return;
+    try {
+        const QString b = IntegerToHex(ClampChannel(TextToInteger(B_Edit->Text())), 2);
+        const QString g = IntegerToHex(ClampChannel(TextToInteger(G_Edit->Text())), 2);
+        const QString r = IntegerToHex(ClampChannel(TextToInteger(R_Edit->Text())), 2);
+        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + b + g + r));
+        ColorChangedActionExecute(ActiveControl());
+    } catch (const EConvertError&) {
+        // Not (yet) a number: the color and the views stay as they are.
+    }
+}
+
+void TColorForm::HEXEditChange(QObject*) {
+    if (ActiveControl() != HEXEdit)
+        return;
+    try {
+        const QString text = HEXEdit->Text();
+        if (text.size() != 6)
+            return;
+        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + text.mid(4, 2) +
+                                           text.mid(2, 2) + text.mid(0, 2)));
+        ColorChangedActionExecute(ActiveControl());
+    } catch (const EConvertError&) {
+        // Six characters that are not all hex digits change nothing.
+    }
+}
+
+void TColorForm::ColorChangedActionExecute(QObject* Sender) {
+    const QString name = Sender ? Sender->objectName() : QString();
+    if (name != QLatin1String("HEXEdit"))
+        ShowColorInHexEdit(ColorPanel->Color());
+    if (name != QLatin1String("R_Edit") && name != QLatin1String("G_Edit") &&
+        name != QLatin1String("B_Edit"))
+        ShowColorInRGBEdits(ColorPanel->Color());
+    ShowColorInScrollBars(ColorPanel->Color());
+}
+
+void TColorForm::ShowColorInHexEdit(TColor color) {
+    const QString t = ColorToHexText(color);
+    HEXEdit->setText(t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2));
+}
+
+void TColorForm::ShowColorInRGBEdits(TColor color) {
+    const QString t = ColorToHexText(color);
+    // Emptying all three first keeps REditChange from acting on a mix of new
+    // and old channels while the fields are rewritten one by one.
+    B_Edit->setText(QString());
+    G_Edit->setText(QString());
+    R_Edit->setText(QString());
+    B_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 4))));
+    G_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 6))));
+    R_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 8))));
+}
+
+void TColorForm::ShowColorInScrollBars(TColor color) {
+    const QString t = ColorToHexText(color);
+    BScrollBar->setPosition(TextToInteger(ChannelText(t, 4)));
+    GScrollBar->setPosition(TextToInteger(ChannelText(t, 6)));
+    RScrollBar->setPosition(TextToInteger(ChannelText(t, 8)));
+}
+
+void TColorForm::DecimalFieldExit(TCurrencyEdit* field) {
+    // The field has just rewritten itself from its text in its three-digit
+    // form. A channel typed out of range shows the value the color took.
+    const long double value = field->Value();
+    if (value > 255)
+        field->setValue(255);
+    else if (value < 0)
+        field->setValue(0);
+    // Leaving a field commits what the three fields show, wherever the focus
+    // went, so the views never disagree once the user is done with a field.
+    try {
+        const TColor shown = RgbColor(ClampChannel(TextToInteger(R_Edit->Text())),
+                                      ClampChannel(TextToInteger(G_Edit->Text())),
+                                      ClampChannel(TextToInteger(B_Edit->Text())));
+        if (shown != (ColorPanel->Color() & 0x00FFFFFF)) {
+            ColorPanel->setColor(shown);
+            ColorChangedActionExecute(field);
+        }
+    } catch (const EConvertError&) {
+        // Another field still holds no number; it commits when it is left.
+    }
+}
+
+void TColorForm::HexFieldExit() {
+    // While the user types, the hex field keeps the text as typed. Once the
+    // focus moves on, an entry that never made a color (too short, too long,
+    // not hex) gives way to the current color; a complete one stays as typed,
+    // lower case included.
+    const QString t = ColorToHexText(ColorPanel->Color());
+    if (HEXEdit->Text().toUpper() != t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2))
+        ShowColorInHexEdit(ColorPanel->Color());
+}
+
+// --- buttons, keys and closing ---------------------------------------------
+
+void TColorForm::CloseButtonClick(QObject*) {
+    close();
+}
+
+void TColorForm::UrlLabelClick(QObject*) {
+    ShellOpen(QStringLiteral(KROMLO_DOWNLOAD_URL));
+}
+
+void TColorForm::keyPressEvent(QKeyEvent* e) {
+    // Esc reaches the window only when the focused control did not take it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && CloseButton->Cancel()) {
+        CloseButton->click();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TColorForm::closeEvent(QCloseEvent* e) {
+    if (FormClose(this))
+        e->accept();
+    else
+        e->ignore();
+}
+
+// --- color slots and menus -------------------------------------------------
+
+void TColorForm::SavedColorMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                     int) {
+    // Any button: a right press arrives before the menu opens, so the menu
+    // then serves the slot pressed last.
+    if (auto* panel = qobject_cast<TPanel*>(Sender))
+        PopupMenu->setTag(panel->Tag());
+}
+
+void TColorForm::SavecurrenttothisslotClick(QObject* Sender) {
+    if (!qobject_cast<QAction*>(Sender))
+        return;
+    if (TPanel* slot = SlotPanel(PopupMenu->Tag()))
+        slot->setColor(ColorPanel->Color());
+}
+
+void TColorForm::LoadslotascurrentClick(QObject* Sender) {
+    if (!qobject_cast<QAction*>(Sender))
+        return;
+    if (TPanel* slot = SlotPanel(PopupMenu->Tag()))
+        ColorPanel->setColor(slot->Color());
+    ColorChangedActionExecute(this);
+}
+
+void TColorForm::SavedColorDblClick(QObject* Sender) {
+    auto* panel = qobject_cast<TPanel*>(Sender);
+    if (!panel)
+        return;
+    ColorPanel->setColor(panel->Color());
+    ColorChangedActionExecute(this);
+}
+
+void TColorForm::CopytoclipboardasHTML1Click(QObject*) {
+    HEXEdit->SelectAll();
+    HEXEdit->CopyToClipboard();
+    ColorPanel->setFocus(Qt::OtherFocusReason);
+}
+
+// --- the color dialog --------------------------------------------------------
+
+void TColorForm::ColorDialogButtonClick(QObject*) {
+    for (int n = 1; n <= 7; ++n) {
+        const QString name = QStringLiteral("Color") + QChar(char16_t(u'A' + n - 1));
+        ColorDialog->CustomColors.setValue(name, ColorToHexText(SlotPanel(n)->Color()).mid(3, 6));
+    }
+    if (!ColorDialog->Execute())
+        return;
+    ColorPanel->setColor(ColorDialog->Color());
+    ColorChangedActionExecute(this);
+    for (int n = 1; n <= 7; ++n) {
+        const QString name = QStringLiteral("Color") + QChar(char16_t(u'A' + n - 1));
+        SlotPanel(n)->setColor(TextToColor(QStringLiteral("$00") + ColorDialog->CustomColors.value(name)));
+    }
+}
+
+// --- settings ------------------------------------------------------------------
+
+void TColorForm::FormCreate(QObject*) {
+    LoadSettings();
+}
+
+bool TColorForm::FormClose(QObject*) {
+    try {
+        SaveSettings();
+        return true;
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}
+
+void TColorForm::LoadSettings() {
+    TRegistry registry;
+    if (!registry.OpenKeyReadOnly(kSettingsKey))
+        return;
+    if (registry.ValueExists(QStringLiteral("Top")))
+        move(x(), registry.ReadInteger(QStringLiteral("Top")));
+    if (registry.ValueExists(QStringLiteral("Left")))
+        move(registry.ReadInteger(QStringLiteral("Left")), y());
+    for (int n = 1; n <= 7; ++n) {
+        const QString name = QStringLiteral("Color%1").arg(n);
+        if (registry.ValueExists(name))
+            SlotPanel(n)->setColor(TextToColor(registry.ReadString(name)));
+    }
+}
+
+void TColorForm::SaveSettings() {
+    TRegistry registry;
+    if (!registry.OpenKey(kSettingsKey, true))
+        return;
+    registry.WriteInteger(QStringLiteral("Top"), y());
+    registry.WriteInteger(QStringLiteral("Left"), x());
+    for (int n = 1; n <= 7; ++n)
+        registry.WriteString(QStringLiteral("Color%1").arg(n), ColorToHexText(SlotPanel(n)->Color()));
+}
+
+// Filled in with the capture window.
+void TColorForm::ScreenCaptureButtonClick(QObject*) {}
+
+void TColorForm::HelpButtonClick(QObject*) {
+    // Freed at once after OK; closed any other way it stays hidden, owned by
+    // this window, and the next click makes a new one.
+    auto* box = new TAboutBox(this);
+    if (box->ShowModal() == mrOk)
+        delete box;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/Types.h"
+#include "ui_ColorFormUnit.h"
+
+#include <QWidget>
+
+class QAction;
+class TColorDialog;
+class TPopupMenu;
+
+// The main window: the current color in a large preview, three scroll bars,
+// three decimal fields and a hex field kept in step with it, seven color slots,
+// and the ways out to the screen pick, the color dialog and the About box.
+//
+// The current color lives in ColorPanel's Color alone. Every way in sets it and
+// then rewrites the other views from it. Rewriting a view raises its change
+// event like a user edit, so each change handler acts only while the focused
+// control (ActiveControl) is of its own kind.
+class TColorForm : public QWidget, public Ui::TColorForm {
+    Q_OBJECT
+public:
+    explicit TColorForm(QWidget* parent = nullptr);
+    ~TColorForm() override;
+
+    // The control that holds the keyboard focus within this window; it keeps
+    // naming it while another window is active.
+    QWidget* ActiveControl() const { return focusWidget(); }
+
+    TPopupMenu* PopupMenu = nullptr;     // the slot menu; its Tag is the slot it serves
+    TPopupMenu* MainPopupMenu = nullptr; // the preview's menu
+    QAction* Savecurrenttothisslot = nullptr;
+    QAction* Loadslotascurrent = nullptr;
+    QAction* CopytoclipboardasHTML1 = nullptr;
+    TColorDialog* ColorDialog = nullptr;
+
+    // Slot n (1..7), or null for any other n.
+    TPanel* SlotPanel(int n) const;
+
+public slots:
+    void GScrollBarChange(QObject* Sender);
+    void REditChange(QObject* Sender);
+    void HEXEditChange(QObject* Sender);
+    // Rewrites the views from the preview color, except the one the user is
+    // typing in: Sender's name decides ("HEXEdit", "R_Edit", "G_Edit",
+    // "B_Edit"); with the window itself every view is rewritten.
+    void ColorChangedActionExecute(QObject* Sender);
+    void CloseButtonClick(QObject* Sender);
+    void UrlLabelClick(QObject* Sender);
+
+    void SavedColorMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                             int X, int Y);
+    void SavecurrenttothisslotClick(QObject* Sender);
+    void LoadslotascurrentClick(QObject* Sender);
+    void SavedColorDblClick(QObject* Sender);
+    void CopytoclipboardasHTML1Click(QObject* Sender);
+
+    void ColorDialogButtonClick(QObject* Sender);
+    void ScreenCaptureButtonClick(QObject* Sender);
+    void HelpButtonClick(QObject* Sender);
+
+    void FormCreate(QObject* Sender);
+    // Returns false when the close is abandoned (the settings could not be
+    // written).
+    bool FormClose(QObject* Sender);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void ShowColorInHexEdit(TColor color);
+    void ShowColorInRGBEdits(TColor color);
+    void ShowColorInScrollBars(TColor color);
+    void LoadSettings();
+    void SaveSettings();
+    void DecimalFieldExit(TCurrencyEdit* field);
+    void HexFieldExit();
+    void CreateMenus();
+    void ConnectHandlers();
+};
+
+// The one main window of the program, for the windows that hide and show it.
+extern TColorForm* ColorForm;

@@ -1,0 +1,17 @@
+#include "forms/LicenceFormUnit.h"
+
+#include "platform/Cursors.h"
+
+TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
+    setupUi(this);
+    // No system menu and no close box: "&OK" is the way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(320, 306);
+    setWindowIcon(AppIcon());
+    setScreenCentered(true);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    OKButton->setFocus(Qt::OtherFocusReason);
+}

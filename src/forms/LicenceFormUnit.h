@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+#include "ui_LicenceFormUnit.h"
+
+// The terms of use as read-only text, and "&OK". It has no close box.
+class TLicenceForm : public TModalForm, public Ui::TLicenceForm {
+    Q_OBJECT
+public:
+    explicit TLicenceForm(QWidget* owner);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+// Plays the short system sound that tells the user an input was not taken.
+void MessageBeep();
+
+// Tests replace the sound with a hook (for instance a counter); returns the
+// previous hook. An empty hook restores the real sound.
+std::function<void()> SetBeepHook(std::function<void()> hook);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A one-line edit. Its whole text is selected when it gets the focus other
+// than by a mouse click. OnChange is raised once for every change of the text,
+// by typing or by setText, and never when the text stays the same.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    QString Text() const { return text(); }
+    void CopyToClipboard() { copy(); }
+    void SelectAll() { selectAll(); }
+
+signals:
+    void OnChange();
+    // The focus moved to another control (not to a menu or another window).
+    void OnExit();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};

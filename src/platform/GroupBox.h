@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QGroupBox>
+
+// A group box whose accelerator focuses its first control (Qt's own would go
+// back to the child that had the focus last).
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TGroupBox(QWidget* parent = nullptr);
+
+    // The control the accelerator focuses; by default the first child in tab
+    // order that takes the focus from the keyboard.
+    void setFirstControl(QWidget* control) { firstControl_ = control; }
+    QWidget* FirstControl() const;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    QWidget* firstControl_ = nullptr;
+};

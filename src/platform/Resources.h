@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the program's compiled-in resources (":/..."). The core library is
+// static, so its resource data is linked only when referenced; every loader
+// calls this first. Safe to call any number of times.
+void InitResources();

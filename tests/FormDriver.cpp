@@ -1,0 +1,90 @@
+#include "FormDriver.h"
+
+#include <QApplication>
+#include <QtTest>
+
+FormDriver::FormDriver() : form_(std::make_unique<TColorForm>()) {
+    ColorForm = form_.get();
+    form_->show();
+    form_->activateWindow();
+    QApplication::setActiveWindow(form_.get());
+    if (!QTest::qWaitForWindowActive(form_.get()))
+        qWarning("main window did not become active");
+}
+
+FormDriver::~FormDriver() {
+    if (ColorForm == form_.get())
+        ColorForm = nullptr;
+}
+
+void FormDriver::click(QWidget* w, Qt::MouseButton button, QPoint at) {
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    const QPoint p = w->mapTo(form_.get(), at);
+    QTest::mouseClick(form_->windowHandle(), button, Qt::NoModifier, p);
+}
+
+void FormDriver::doubleClick(QWidget* w, Qt::MouseButton button) {
+    const QPoint p = w->mapTo(form_.get(), w->rect().center());
+    QWindow* h = form_->windowHandle();
+    QTest::mousePress(h, button, Qt::NoModifier, p);
+    QTest::mouseRelease(h, button, Qt::NoModifier, p);
+    QTest::mouseDClick(h, button, Qt::NoModifier, p);
+}
+
+void FormDriver::key(Qt::Key k, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(form_->windowHandle(), k, mods);
+}
+
+void FormDriver::type(const QString& text) {
+    for (QChar c : text)
+        QTest::keyClick(form_->windowHandle(), c.toLatin1());
+}
+
+void FormDriver::focus(QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+}
+
+QString FormDriver::describe() const {
+    const TColorForm* f = form_.get();
+    return QStringLiteral("preview %1 hex %2 rgb %3/%4/%5 bars %6/%7/%8 focus %9")
+        .arg(ColorToHexText(f->ColorPanel->Color()), f->HEXEdit->text(), f->R_Edit->Text(),
+             f->G_Edit->Text(), f->B_Edit->Text())
+        .arg(f->RScrollBar->Position())
+        .arg(f->GScrollBar->Position())
+        .arg(f->BScrollBar->Position())
+        .arg(f->focusWidget() ? f->focusWidget()->objectName() : QStringLiteral("none"));
+}
+
+QString FormDriver::disagreement(TColor color, const QString& except) const {
+    const TColorForm* f = form_.get();
+    QStringList bad;
+    if (f->ColorPanel->Color() != color)
+        bad << QStringLiteral("preview");
+    const QString web = ColorToHexText(color).mid(7, 2) + ColorToHexText(color).mid(5, 2) +
+                        ColorToHexText(color).mid(3, 2);
+    if (except != QLatin1String("HEXEdit") && f->HEXEdit->text() != web)
+        bad << QStringLiteral("hex");
+    if (except != QLatin1String("RGB")) {
+        // A field shows a plain number, or its three-digit form once it had
+        // the focus; both name the same channel.
+        const struct {
+            const TCurrencyEdit* edit;
+            int channel;
+        } fields[] = {{f->R_Edit, RedOf(color)}, {f->G_Edit, GreenOf(color)},
+                      {f->B_Edit, BlueOf(color)}};
+        for (const auto& fld : fields) {
+            bool ok = false;
+            const int v = fld.edit->Text().toInt(&ok);
+            if (!ok || v != fld.channel)
+                bad << fld.edit->objectName();
+        }
+    }
+    if (f->RScrollBar->Position() != RedOf(color) || f->GScrollBar->Position() != GreenOf(color) ||
+        f->BScrollBar->Position() != BlueOf(color))
+        bad << QStringLiteral("bars");
+    if (bad.isEmpty())
+        return QString();
+    return bad.join(QLatin1Char(',')) + QStringLiteral(" disagree with ") + ColorToHexText(color) +
+           QStringLiteral(": ") + describe();
+}

@@ -1,0 +1,80 @@
+# Helpers for end-to-end tests: a private Xvfb, the built program, real X input
+# through xdotool. Source it; $1 of the test script is the program.
+set -euo pipefail
+
+KROMLO_BIN="$1"
+E2E_TMP="${KROMLO_E2E_TMP:-/tmp}/$(basename "$0" .sh).$$"
+mkdir -p "$E2E_TMP"
+export XDG_CONFIG_HOME="$E2E_TMP/config"
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+export HOME="$E2E_TMP/home"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+XVFB_PID=""
+APP_PID=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+# start_xvfb WIDTHxHEIGHT: a private display on a free number.
+start_xvfb() {
+    local size="${1:-1024x768}" fdfile="$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    [ -s "$fdfile" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# start_app [env...]: starts the program and waits for its main window.
+start_app() {
+    env "$@" "$KROMLO_BIN" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+    MAIN_WIN=""
+    for _ in $(seq 200); do
+        MAIN_WIN=$(xdotool search --onlyvisible --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
+        [ -n "$MAIN_WIN" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$E2E_TMP/app.log")"
+        sleep 0.05
+    done
+    [ -n "$MAIN_WIN" ] || fail "the main window did not appear"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
+    WIN_X=$X
+    WIN_Y=$Y
+}
+
+# wait_app_exit: the program must end by itself within a few seconds.
+wait_app_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
+    wait "$APP_PID" || fail "the program exited with an error"
+    APP_PID=""
+}
+
+# pixel X Y: the screen's color there as RRGGBB.
+pixel() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr a-f A-F
+}
+
+settings_file() {
+    echo "$XDG_CONFIG_HOME/Vellmark/Kromlo.reg"
+}

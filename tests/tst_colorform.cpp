@@ -1,0 +1,380 @@
+#include "FormDriver.h"
+#include "TestSupport.h"
+
+#include <QDesktopServices>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+// Receives what the window hands to the desktop's URL handler.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestColorForm : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWhite();
+    void scrollBarDrag();
+    void scrollBarKeys_data();
+    void scrollBarKeys();
+    void hexTyping();
+    void hexInvalidAndLength();
+    void decimalTyping();
+    void leavingDecimalField_data();
+    void leavingDecimalField();
+    void outOfRangeChannelIsClamped_data();
+    void outOfRangeChannelIsClamped();
+    void slotWhileFocused_data();
+    void slotWhileFocused();
+    void escape_data();
+    void escape();
+    void accelerators();
+    void urlLabel();
+    void randomUseKeepsViewsInStep();
+};
+
+void TestColorForm::startsWhite() {
+    FormDriver d;
+    TColorForm* f = d.form();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Kromlo v1.03"));
+    QCOMPARE(f->HEXEdit->text(), QStringLiteral("FFFFFF"));
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
+    QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.disagreement(clWhite)));
+    QCOMPARE(f->focusWidget(), f->CloseButton);
+    QCOMPARE(f->size(), QSize(235, 320));
+}
+
+void TestColorForm::scrollBarDrag() {
+    FormDriver d;
+    TColorForm* f = d.form();
+    TScrollBar* bar = f->GScrollBar;
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = 1;
+    opt.pageStep = bar->pageStep();
+    const QRect thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    QWindow* h = f->windowHandle();
+    QPoint at = bar->mapTo(f, thumb.center());
+    QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(f->focusWidget(), bar);
+    QList<int> seen;
+    while (bar->value() > 128) {
+        at.rx() -= 1;
+        QVERIFY(at.x() > 0);
+        QTest::mouseMove(h, at);
+        seen << GreenOf(f->ColorPanel->Color());
+        // Every intermediate position shows in every view.
+        QVERIFY2(d.disagreement(RgbColor(255, bar->value(), 255)).isEmpty(), qPrintable(d.describe()));
+    }
+    QTest::mouseRelease(h, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY2(seen.size() > 10, "the preview follows the drag");
+    // The thumb moves by more than one value a pixel; finish with the keys.
+    while (bar->value() != 128)
+        d.key(bar->value() < 128 ? Qt::Key_Right : Qt::Key_Left);
+    QCOMPARE(f->HEXEdit->text(), QStringLiteral("FF80FF"));
+    QCOMPARE(f->G_Edit->Text(), QStringLiteral("128"));
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
+    QVERIFY2(d.disagreement(RgbColor(255, 128, 255)).isEmpty(),
+             qPrintable(d.disagreement(RgbColor(255, 128, 255))));
+}
+
+void TestColorForm::scrollBarKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("left goes down") << int(Qt::Key_Left) << 100 << 99;
+    QTest::newRow("right goes up") << int(Qt::Key_Right) << 100 << 101;
+    QTest::newRow("up goes down") << int(Qt::Key_Up) << 100 << 99;
+    QTest::newRow("down goes up") << int(Qt::Key_Down) << 100 << 101;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << 100 << 92;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << 100 << 108;
+    QTest::newRow("home") << int(Qt::Key_Home) << 100 << 0;
+    QTest::newRow("end") << int(Qt::Key_End) << 100 << 255;
+    QTest::newRow("clamped at top") << int(Qt::Key_Right) << 255 << 255;
+}
+
+void TestColorForm::scrollBarKeys() {
+    QFETCH(int, key);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.click(f->BScrollBar, Qt::LeftButton, QPoint(f->BScrollBar->width() / 2, 6)); // page left
+    QCOMPARE(f->focusWidget(), f->BScrollBar);
+    f->BScrollBar->setPosition(start);
+    d.key(Qt::Key(key));
+    QCOMPARE(f->BScrollBar->Position(), expected);
+    const TColor c = RgbColor(255, 255, expected);
+    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+}
+
+void TestColorForm::hexTyping() {
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.key(Qt::Key_X, Qt::AltModifier); // no control; HE&X is a bare label
+    QCOMPARE(f->focusWidget(), f->CloseButton);
+    d.key(Qt::Key_E, Qt::AltModifier); // S&ettings focuses the hex field, text selected
+    QCOMPARE(f->focusWidget(), f->HEXEdit);
+    QCOMPARE(f->HEXEdit->selectedText(), QStringLiteral("FFFFFF"));
+    d.key(Qt::Key_Delete);
+    const QString typed = QStringLiteral("ff8000");
+    for (int i = 0; i < typed.size(); ++i) {
+        d.type(typed.mid(i, 1));
+        if (i < 5)
+            QVERIFY2(d.disagreement(clWhite, "HEXEdit").isEmpty(),
+                     qPrintable(d.disagreement(clWhite, "HEXEdit")));
+    }
+    const TColor orange = RgbColor(255, 128, 0);
+    QVERIFY2(d.disagreement(orange, "HEXEdit").isEmpty(),
+             qPrintable(d.disagreement(orange, "HEXEdit")));
+    QCOMPARE(f->HEXEdit->text(), typed);
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
+    QCOMPARE(f->G_Edit->Text(), QStringLiteral("128"));
+    QCOMPARE(f->B_Edit->Text(), QStringLiteral("0"));
+    // Moving a scroll bar rewrites the hex field in upper case.
+    d.click(f->RScrollBar, Qt::LeftButton, QPoint(f->RScrollBar->width() / 2, 6));
+    QCOMPARE(f->HEXEdit->text(), QStringLiteral("F78000"));
+}
+
+void TestColorForm::hexInvalidAndLength() {
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.focus(f->HEXEdit);
+    d.type(QStringLiteral("123456"));
+    const TColor c = RgbColor(0x12, 0x34, 0x56);
+    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+    d.key(Qt::Key_End);
+    d.type(QStringLiteral("7")); // seven characters change nothing
+    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+    f->RScrollBar->setFocus();
+    f->RScrollBar->setPosition(0); // the color moves away...
+    d.focus(f->HEXEdit);
+    d.key(Qt::Key_End);
+    QCOMPARE(f->HEXEdit->text(), QStringLiteral("003456"));
+    d.type(QStringLiteral("1"));
+    d.key(Qt::Key_Backspace); // ...and six characters apply again
+    QVERIFY2(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit").isEmpty(), qPrintable(d.describe()));
+    d.key(Qt::Key_A, Qt::ControlModifier);
+    d.type(QStringLiteral("12345G"));
+    QVERIFY2(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(f->HEXEdit->text(), QStringLiteral("12345G"));
+}
+
+void TestColorForm::decimalTyping() {
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.key(Qt::Key_Tab, Qt::ShiftModifier); // Close -> B_Edit -> Help -> G_Edit -> R_Edit
+    d.key(Qt::Key_Tab, Qt::ShiftModifier);
+    d.key(Qt::Key_Tab, Qt::ShiftModifier);
+    d.key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(f->focusWidget(), f->R_Edit);
+    QCOMPARE(f->R_Edit->SelLength(), 3); // selected on entry
+    const int steps[] = {1, 12, 128};
+    const char* keys[] = {"1", "2", "8"};
+    for (int i = 0; i < 3; ++i) {
+        d.type(QString::fromLatin1(keys[i]));
+        const TColor c = RgbColor(steps[i], 255, 255);
+        QVERIFY2(d.disagreement(c, "RGB").isEmpty(), qPrintable(d.disagreement(c, "RGB")));
+    }
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("128"));
+    // Not a number: nothing changes and the field keeps the text.
+    f->R_Edit->setSel(0, 3);
+    d.type(QStringLiteral("-"));
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("-"));
+    QVERIFY2(d.disagreement(RgbColor(128, 255, 255), "RGB").isEmpty(), qPrintable(d.describe()));
+}
+
+void TestColorForm::leavingDecimalField_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focusAfter");
+    QTest::addColumn<int>("red");
+    // Leaving the field applies its rewritten "000", whether the focus goes
+    // to another decimal field or elsewhere.
+    QTest::newRow("tab") << int(Qt::Key_Tab) << "G_Edit" << 0;
+    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "BScrollBar" << 0;
+}
+
+void TestColorForm::leavingDecimalField() {
+    QFETCH(int, key);
+    QFETCH(QString, focusAfter);
+    QFETCH(int, red);
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.focus(f->R_Edit);
+    d.key(Qt::Key_Delete);
+    QCOMPARE(f->R_Edit->Text(), QString());
+    QVERIFY2(d.disagreement(clWhite, "RGB").isEmpty(), qPrintable(d.describe()));
+    d.key(Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(f->focusWidget()->objectName(), focusAfter);
+    QCOMPARE(f->R_Edit->Value(), 0.0L);
+    QCOMPARE(f->R_Edit->Text().toInt(), 0);
+    QCOMPARE(RedOf(f->ColorPanel->Color()), red);
+    QCOMPARE(f->RScrollBar->Position(), red);
+    QCOMPARE(f->HEXEdit->text(), ColorToHexText(RgbColor(red, 255, 255)).mid(7, 2) + "FFFF");
+}
+
+void TestColorForm::outOfRangeChannelIsClamped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("999") << "999" << 255 << "255";
+    QTest::newRow("256") << "256" << 255 << "255";
+    QTest::newRow("-5") << "-5" << 0 << "000";
+    QTest::newRow("-99") << "-99" << 0 << "000";
+}
+
+void TestColorForm::outOfRangeChannelIsClamped() {
+    QFETCH(QString, typed);
+    QFETCH(int, channel);
+    QFETCH(QString, shown);
+    FormDriver d;
+    TColorForm* f = d.form();
+    f->RScrollBar->setFocus();
+    f->GScrollBar->setPosition(100);
+    d.focus(f->G_Edit);
+    d.type(typed);
+    const TColor c = RgbColor(255, channel, 255);
+    QVERIFY2(d.disagreement(c, "RGB").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(f->ColorPanel->Color() >> 24, 0);
+    d.key(Qt::Key_Tab); // to the Help button
+    QCOMPARE(f->G_Edit->Text(), shown);
+    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.describe()));
+}
+
+void TestColorForm::slotWhileFocused_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("decimal field") << "R_Edit";
+    QTest::newRow("scroll bar") << "GScrollBar";
+    QTest::newRow("hex field") << "HEXEdit";
+}
+
+void TestColorForm::slotWhileFocused() {
+    // A slot does not take the focus, so the refresh meets a focused view of
+    // the kind it rewrites; every view must still end on the slot's color.
+    QFETCH(QString, focused);
+    FormDriver d;
+    TColorForm* f = d.form();
+    const TColor slot = RgbColor(0x12, 0x9A, 0x07);
+    f->SAvedColor6Panel->setColor(slot);
+    QWidget* w = f->findChild<QWidget*>(focused);
+    d.click(w);
+    QCOMPARE(f->focusWidget(), w);
+    d.doubleClick(f->SAvedColor6Panel);
+    QCOMPARE(f->focusWidget(), w);
+    QVERIFY2(d.disagreement(slot).isEmpty(), qPrintable(d.disagreement(slot)));
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("18")); // plain, not 018
+    QCOMPARE(f->B_Edit->Text(), QStringLiteral("7"));
+}
+
+void TestColorForm::escape_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("hex field") << "HEXEdit" << true;
+    QTest::newRow("scroll bar") << "RScrollBar" << true;
+    QTest::newRow("button") << "HelpButton" << true;
+    QTest::newRow("decimal field") << "B_Edit" << false;
+}
+
+void TestColorForm::escape() {
+    QFETCH(QString, focused);
+    QFETCH(bool, closes);
+    FormDriver d;
+    TColorForm* f = d.form();
+    f->findChild<QWidget*>(focused)->setFocus();
+    d.key(Qt::Key_Escape);
+    QCOMPARE(f->isVisible(), !closes);
+}
+
+void TestColorForm::accelerators() {
+    // A button's accelerator clicks it at once and leaves the focus alone.
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.click(f->G_Edit);
+    int clicks = 0;
+    connect(f->HelpButton, &QPushButton::clicked, [&] { ++clicks; });
+    f->HelpButton->disconnect(f);
+    d.key(Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(f->focusWidget(), f->G_Edit);
+    d.key(Qt::Key_C, Qt::AltModifier); // &Close
+    QVERIFY(!f->isVisible());
+}
+
+void TestColorForm::urlLabel() {
+    UrlSink sink;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+    FormDriver d;
+    TColorForm* f = d.form();
+    d.click(f->UrlLabel);
+    QCOMPARE(sink.opened.size(), 1);
+    QCOMPARE(sink.opened.first().toString(), QStringLiteral(KROMLO_DOWNLOAD_URL_FOR_TESTS));
+    QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(f->focusWidget(), f->CloseButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void TestColorForm::randomUseKeepsViewsInStep() {
+    // Seeded random use: after every action all views agree with the preview,
+    // except the field being typed in, and the preview is a plain RGB color.
+    const quint32 seed = qEnvironmentVariableIntValue("KROMLO_SEED") ? quint32(qEnvironmentVariableIntValue("KROMLO_SEED")) : 20261215u;
+    QRandomGenerator rng(seed);
+    FormDriver d;
+    TColorForm* f = d.form();
+    ErrorBoxRecorder errors;
+    QWidget* targets[] = {f->HEXEdit, f->RScrollBar, f->GScrollBar, f->BScrollBar,
+                          f->R_Edit,  f->G_Edit,     f->B_Edit,     f->SAvedColor2Panel};
+    const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown,
+                            Qt::Key_Home, Qt::Key_End,   Qt::Key_Backspace, Qt::Key_Delete};
+    const QString chars = QStringLiteral("0123456789abcdefABCDEFxg-.");
+    for (int step = 0; step < 600; ++step) {
+        const int action = rng.bounded(6);
+        if (action == 0) {
+            d.click(targets[rng.bounded(int(std::size(targets)))]);
+        } else if (action == 1) {
+            d.key(keys[rng.bounded(int(std::size(keys)))]);
+        } else if (action == 2) {
+            d.type(chars.mid(rng.bounded(int(chars.size())), 1));
+        } else if (action == 3) {
+            d.key(Qt::Key_Tab, rng.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+        } else if (action == 4) {
+            TPanel* slot = f->SlotPanel(1 + rng.bounded(7));
+            slot->setColor(TColor(rng.bounded(0x1000000)));
+            d.doubleClick(slot);
+        } else {
+            d.key(Qt::Key_A, Qt::ControlModifier);
+        }
+        if (!f->isVisible())
+            break;
+        QWidget* focus = f->focusWidget();
+        const QString except = focus == f->HEXEdit                         ? QStringLiteral("HEXEdit")
+                               : qobject_cast<TCurrencyEdit*>(focus) ? QStringLiteral("RGB")
+                                                                     : QString();
+        QString bad = d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, except);
+        // A complete hex entry may stay in the case it was typed in.
+        if (bad == QStringLiteral("hex") + bad.mid(3) &&
+            f->HEXEdit->text().toUpper() == f->HEXEdit->text().toUpper().toUpper() &&
+            d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, "HEXEdit").isEmpty() &&
+            f->HEXEdit->text().toUpper() ==
+                ColorToHexText(f->ColorPanel->Color()).mid(7, 2) +
+                    ColorToHexText(f->ColorPanel->Color()).mid(5, 2) +
+                    ColorToHexText(f->ColorPanel->Color()).mid(3, 2))
+            bad.clear();
+        QVERIFY2(bad.isEmpty() && (f->ColorPanel->Color() >> 24) == 0,
+                 qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(bad)));
+    }
+    QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
+}
+
+QTEST_MAIN(TestColorForm)
+#include "tst_colorform.moc"

@@ -1,0 +1,562 @@
+#include "platform/Exceptions.h"
+#include "platform/RegFile.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QString kKeyPath = QStringLiteral("\\Software\\Vellmark\\Kromlo");
+const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo");
+const char* const kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+QString ConfigHome() {
+    return QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+}
+
+QString Folder() {
+    return ConfigHome() + "/Vellmark";
+}
+
+QString SettingsPath() {
+    return Folder() + "/Kromlo.reg";
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray Fixture(const char* name) {
+    return ReadAll(QStringLiteral(KROMLO_TEST_DATA "/reg/") + QLatin1String(name));
+}
+
+// What the error of a call is, or "" when it succeeds.
+template <typename Call> QString ErrorOf(Call call) {
+    try {
+        call();
+    } catch (const ERegistryException& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QString ColorText(int n) {
+    return QStringLiteral("$%1").arg(std::uint32_t(n), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// Child process: saves the nine settings values over and over, as the main
+// window does at each close, and says "ready" after the first full save.
+int RunSaveLoop() {
+    TRegistry registry;
+    if (!registry.OpenKey(kKeyPath, true))
+        return 2;
+    try {
+        for (int i = 0; i < 5000; ++i) {
+            registry.WriteInteger("Top", i);
+            registry.WriteInteger("Left", -i);
+            for (int n = 1; n <= 7; ++n)
+                registry.WriteString(QStringLiteral("Color%1").arg(n), ColorText(i * n));
+            if (i == 0) {
+                std::fputs("ready\n", stdout);
+                std::fflush(stdout);
+            }
+        }
+    } catch (const ERegistryException&) {
+        return 3;
+    }
+    return 0;
+}
+
+// Child process: writes `count` new values named prefix0, prefix1, ...
+int RunWriteValues(const QString& prefix, int count) {
+    TRegistry registry;
+    if (!registry.OpenKey(kKeyPath, true))
+        return 2;
+    try {
+        for (int i = 0; i < count; ++i)
+            registry.WriteInteger(prefix + QString::number(i), i);
+    } catch (const ERegistryException&) {
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void savesAndLoadsTheSettings();
+    void typedReads_data();
+    void typedReads();
+    void openReadOnlyNeverCreates_data();
+    void openReadOnlyNeverCreates();
+    void unreadableFileIsNeverReplaced_data();
+    void unreadableFileIsNeverReplaced();
+    void injectedWriteFailureStopsThatValue();
+    void failedFileWriteRaises();
+    void readOnlyKeyRefusesWrites();
+    void keyPaths();
+    void configFolder_data();
+    void configFolder();
+    void symbolicLinkStays();
+    void concurrentWritersKeepEachOthersValues();
+    void killedWriterLeavesACompleteFile();
+
+private:
+    QByteArray savedConfigHome_;
+};
+
+void TestRegistry::initTestCase() {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the store is the registry itself; these tests cover the settings file.");
+#endif
+}
+
+void TestRegistry::init() {
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    QVERIFY(!savedConfigHome_.isEmpty()); // never the real home
+    QDir(Folder()).removeRecursively();
+}
+
+void TestRegistry::cleanup() {
+    TRegistry::SetWriteFailureHookForTesting(nullptr);
+    qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+}
+
+// A first save creates the file in the form the registry editor exports; a
+// later load reads back every value.
+void TestRegistry::savesAndLoadsTheSettings() {
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kKeyPath, true));
+        registry.WriteInteger("Top", -5);
+        registry.WriteInteger("Left", 1200);
+        for (int n = 1; n <= 7; ++n)
+            registry.WriteString(QStringLiteral("Color%1").arg(n),
+                                 ColorText(n == 2 ? 0xFF : 0xFFFFFF));
+    }
+    QCOMPARE(QString::fromUtf8(ReadAll(SettingsPath())),
+             QString::fromLatin1(kHeader) + "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"
+                                            "\"Top\"=dword:fffffffb\r\n"
+                                            "\"Left\"=dword:000004b0\r\n"
+                                            "\"Color1\"=\"$00FFFFFF\"\r\n"
+                                            "\"Color2\"=\"$000000FF\"\r\n"
+                                            "\"Color3\"=\"$00FFFFFF\"\r\n"
+                                            "\"Color4\"=\"$00FFFFFF\"\r\n"
+                                            "\"Color5\"=\"$00FFFFFF\"\r\n"
+                                            "\"Color6\"=\"$00FFFFFF\"\r\n"
+                                            "\"Color7\"=\"$00FFFFFF\"\r\n"
+                                            "\r\n");
+    QVERIFY(!QFile::exists(SettingsPath() + ".tmp"));
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
+    QVERIFY(registry.ValueExists("Top"));
+    QVERIFY(registry.ValueExists("color7"));
+    QVERIFY(!registry.ValueExists("Color8"));
+    QCOMPARE(registry.ReadInteger("Top"), -5);
+    QCOMPARE(registry.ReadInteger("Left"), 1200);
+    QCOMPARE(registry.ReadString("Color2"), "$000000FF");
+
+    // Saving the same values again leaves the file as it is.
+    const QByteArray before = ReadAll(SettingsPath());
+    TRegistry writer;
+    QVERIFY(writer.OpenKey(kKeyPath, true));
+    writer.WriteInteger("Top", -5);
+    writer.WriteString("Color2", "$000000FF");
+    QCOMPARE(ReadAll(SettingsPath()), before);
+}
+
+void TestRegistry::typedReads_data() {
+    QTest::addColumn<QString>("line"); // the value "V" as a line of the file
+    QTest::addColumn<bool>("asInteger");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+    const QString invalid = "Invalid data type for 'V'";
+    const QString failed = "Failed to get data for 'V'";
+    auto integer = [](const char* tag, const char* line, const QVariant& result,
+                      const QString& error) {
+        QTest::newRow(tag) << QString::fromUtf8(line) << true << result << error;
+    };
+    auto text = [](const char* tag, const char* line, const QVariant& result,
+                   const QString& error) {
+        QTest::newRow(tag) << QString::fromUtf8(line) << false << result << error;
+    };
+    integer("dword", R"("V"=dword:0000001c)", 28, "");
+    integer("negative dword", R"("V"=dword:ffffff9c)", -100, "");
+    integer("short dword", R"("V"=hex(4):01,02)", 0x0201, "");
+    integer("text of three characters", R"("V"="100")", {}, invalid);
+    integer("text of four characters", R"("V"="1000")", {}, failed);
+    integer("empty text", R"("V"="")", {}, invalid);
+    integer("expandable text of four characters", R"("V"=hex(2):31,00,32,00,33,00,34,00,00,00)", {},
+            failed);
+    integer("four bytes of binary", R"("V"=hex:01,02,03,04)", {}, invalid);
+    integer("five bytes of binary", R"("V"=hex:01,02,03,04,05)", {}, failed);
+    integer("qword", R"("V"=hex(b):01,00,00,00,00,00,00,00)", {}, failed);
+    integer("big-endian dword", R"("V"=hex(5):00,00,00,01)", {}, invalid);
+    integer("missing", R"("W"=dword:1)", {}, failed);
+    integer("data that does not parse", R"("V"=dword:xyz)", {}, failed);
+    text("text", R"("V"="$00FFFFFF")", "$00FFFFFF", "");
+    text("text with odd characters", "\"V\"=\"na\u00efve \\\" \u2603\"", "na\u00efve \" \u2603",
+         "");
+    text("empty text", R"("V"="")", "", "");
+    text("expandable text, not expanded",
+         R"("V"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00)", "%TEMP%\\x", "");
+    text("up to the first NUL", R"("V"=hex(1):41,00,00,00,42,00,00,00)", "A", "");
+    text("text without its NUL", R"("V"=hex(1):41,00,42,00)", "AB", "");
+    text("odd byte count", R"("V"=hex(1):41,00,42)", "AB", "");
+    text("dword", R"("V"=dword:000000ff)", {}, invalid);
+    text("binary", R"("V"=hex:41,00)", {}, invalid);
+    text("multi-string", R"("V"=hex(7):41,00,00,00,00,00)", {}, invalid);
+    text("size 0 of binary", R"("V"=hex:)", "", "");
+    text("size 0 of a dword", R"("V"=hex(4):)", "", "");
+    text("missing", R"("W"="x")", "", "");
+}
+
+// Reads fail and succeed by the value's type and size.
+void TestRegistry::typedReads() {
+    QFETCH(QString, line);
+    QFETCH(bool, asInteger);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    WriteAll(SettingsPath(),
+             (QString::fromLatin1(kHeader) + "[" + kKey + "]\r\n" + line + "\r\n").toUtf8());
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
+    QVariant got;
+    const QString message = ErrorOf([&] {
+        if (asInteger)
+            got = registry.ReadInteger("V");
+        else
+            got = registry.ReadString("V");
+    });
+    QCOMPARE(message, error);
+    if (error.isEmpty())
+        QCOMPARE(got, result);
+}
+
+void TestRegistry::openReadOnlyNeverCreates_data() {
+    QTest::addColumn<QByteArray>("content"); // "<none>": no file
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no folder") << QByteArray("<none>") << false;
+    QTest::newRow("no file") << QByteArray("<none>") << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("other keys only")
+        << QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Vellmark\\KromloX]\r\n\"Top\"=dword:1\r\n")
+        << true;
+    QTest::newRow("key deleted")
+        << QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n\"Top\"=dword:1\r\n"
+                      "[-HKEY_CURRENT_USER\\Software\\Vellmark]\r\n")
+        << true;
+}
+
+void TestRegistry::openReadOnlyNeverCreates() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    if (folder)
+        QVERIFY(QDir().mkpath(Folder()));
+    if (content != "<none>")
+        WriteAll(SettingsPath(), content);
+    const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    TRegistry registry;
+    QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
+    QVERIFY(!registry.ValueExists("Top"));
+    QCOMPARE(QFileInfo::exists(Folder()), folder);
+    QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    if (content != "<none>")
+        QCOMPARE(ReadAll(SettingsPath()), content);
+
+    // Opening to write creates the key.
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    QVERIFY(TRegistry().OpenKeyReadOnly(kKeyPath));
+}
+
+void TestRegistry::unreadableFileIsNeverReplaced_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("binary garbage") << "garbage";
+    QTest::newRow("over 4 MiB") << "huge";
+    QTest::newRow("UTF-16 cut inside a character") << "odd";
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("a named pipe in its place") << "fifo";
+}
+
+// A file that cannot be read counts as no key for reading, and is left alone
+// rather than replaced: no open to write, no write.
+void TestRegistry::unreadableFileIsNeverReplaced() {
+    QFETCH(QString, kind);
+    QByteArray content;
+    if (kind == "garbage") {
+        content.resize(64 * 1024);
+        QRandomGenerator random(7);
+        for (char& c : content)
+            c = char(random.bounded(256));
+    } else if (kind == "huge") {
+        // Valid but too large: a settings file is never this big.
+        content = QByteArray(kHeader) + "[" + kKey.toUtf8() + "]\r\n\"Top\"=dword:1\r\n";
+        content += QByteArray(4 * 1024 * 1024, ';');
+    } else if (kind == "odd") {
+        content = QByteArray("\xFF\xFEW\0i\0n", 7);
+    }
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(SettingsPath()));
+    } else if (kind == "fifo") {
+#ifndef Q_OS_WIN
+        QVERIFY(QDir().mkpath(Folder()));
+        QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0644), 0);
+#endif
+    } else {
+        WriteAll(SettingsPath(), content);
+    }
+
+    TRegistry registry;
+    QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
+    QVERIFY(!registry.OpenKey(kKeyPath, true));
+    QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
+    QCOMPARE(ErrorOf([&] { registry.ReadInteger("Top"); }), "Failed to get data for 'Top'");
+    if (!content.isEmpty())
+        QCOMPARE(ReadAll(SettingsPath()), content);
+    QVERIFY(!QFile::exists(SettingsPath() + ".tmp"));
+}
+
+// As the main window saves: the failing value stops the save, the values
+// before it are written and nothing of the failing one.
+void TestRegistry::injectedWriteFailureStopsThatValue() {
+    QStringList asked;
+    TRegistry::SetWriteFailureHookForTesting([&asked](const QString& name) {
+        asked << name;
+        return name == "Color3";
+    });
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    const QString error = ErrorOf([&] {
+        registry.WriteInteger("Top", 10);
+        registry.WriteInteger("Left", 20);
+        for (int n = 1; n <= 7; ++n)
+            registry.WriteString(QStringLiteral("Color%1").arg(n), ColorText(n));
+    });
+    QCOMPARE(error, "Failed to set data for 'Color3'");
+    QCOMPARE(asked, QStringList({"Top", "Left", "Color1", "Color2", "Color3"}));
+
+    const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+    QVERIFY(doc);
+    QCOMPARE(doc->Value(kKey, "Left"), RegValue::Dword(20));
+    QCOMPARE(doc->Value(kKey, "Color2"), RegValue::String("$00000002"));
+    QVERIFY(!doc->Value(kKey, "Color3"));
+    QVERIFY(!doc->Value(kKey, "Color4"));
+
+    // Without the hook the same write works.
+    TRegistry::SetWriteFailureHookForTesting(nullptr);
+    registry.WriteString("Color3", "$00000003");
+    QCOMPARE(RegDocument::Parse(ReadAll(SettingsPath()))->Value(kKey, "Color3"),
+             RegValue::String("$00000003"));
+}
+
+// The file cannot be replaced: the temporary file's place is taken by a
+// folder with content, which neither the program nor a rename can remove.
+void TestRegistry::failedFileWriteRaises() {
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    registry.WriteInteger("Top", 1);
+    const QByteArray before = ReadAll(SettingsPath());
+    QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
+
+    QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 2); }), "Failed to set data for 'Top'");
+    QCOMPARE(ErrorOf([&] { registry.WriteString("Color1", "x"); }),
+             "Failed to set data for 'Color1'");
+    QCOMPARE(ReadAll(SettingsPath()), before);
+    QCOMPARE(registry.ReadInteger("Top"), 1);
+
+    QVERIFY(QDir(SettingsPath() + ".tmp").removeRecursively());
+    registry.WriteInteger("Top", 2);
+    QCOMPARE(registry.ReadInteger("Top"), 2);
+}
+
+void TestRegistry::readOnlyKeyRefusesWrites() {
+    TRegistry writer;
+    QVERIFY(writer.OpenKey(kKeyPath, true));
+    writer.WriteInteger("Top", 1);
+    const QByteArray before = ReadAll(SettingsPath());
+
+    TRegistry reader;
+    QVERIFY(reader.OpenKeyReadOnly(kKeyPath));
+    QCOMPARE(ErrorOf([&] { reader.WriteInteger("Top", 2); }), "Failed to set data for 'Top'");
+    QCOMPARE(ErrorOf([&] { reader.WriteString("Color1", "x"); }),
+             "Failed to set data for 'Color1'");
+    QCOMPARE(ReadAll(SettingsPath()), before);
+}
+
+// A path without a leading backslash is relative to the open key; with no
+// key open, values belong to the root key.
+void TestRegistry::keyPaths() {
+    TRegistry registry;
+    QVERIFY(!registry.OpenKey("\\Software\\Vellmark", false));
+    QVERIFY(registry.OpenKey("\\Software\\", true));
+    QVERIFY(registry.OpenKey("Vellmark\\Kromlo", true));
+    registry.WriteInteger("Top", 3);
+    QVERIFY(!registry.OpenKeyReadOnly("Missing")); // the open key stays
+    registry.WriteInteger("Left", 4);
+    registry.CloseKey();
+    registry.WriteInteger("AtRoot", 5);
+    QVERIFY(registry.OpenKey("\\Software\\Vellmark", false));
+
+    const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+    QVERIFY(doc);
+    QCOMPARE(doc->Value(kKey, "Top"), RegValue::Dword(3));
+    QCOMPARE(doc->Value(kKey, "Left"), RegValue::Dword(4));
+    QCOMPARE(doc->Value("HKEY_CURRENT_USER", "AtRoot"), RegValue::Dword(5));
+    QVERIFY(doc->KeyExists("HKEY_CURRENT_USER\\Software"));
+}
+
+void TestRegistry::configFolder_data() {
+    QTest::addColumn<QByteArray>("value"); // of XDG_CONFIG_HOME; "<unset>" unsets it
+    QTest::addColumn<QString>("folder");   // below the test's config home
+    QTest::newRow("set") << QByteArray("<config>/other") << "other/Vellmark";
+    QTest::newRow("unset") << QByteArray("<unset>") << "home/.config/Vellmark";
+    QTest::newRow("empty") << QByteArray("") << "home/.config/Vellmark";
+    QTest::newRow("relative") << QByteArray("relative/config") << "home/.config/Vellmark";
+}
+
+void TestRegistry::configFolder() {
+    QFETCH(QByteArray, value);
+    QFETCH(QString, folder);
+    const QString base = ConfigHome();
+    const QByteArray savedHome = qgetenv("HOME");
+    QDir(base + "/home").removeRecursively();
+    QDir(base + "/other").removeRecursively();
+    qputenv("HOME", QFile::encodeName(base + "/home"));
+    if (value == "<unset>")
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", QByteArray(value).replace("<config>", QFile::encodeName(base)));
+
+    TRegistry registry;
+    const bool opened = registry.OpenKey(kKeyPath, true);
+    qputenv("HOME", savedHome);
+    QVERIFY(opened);
+    QVERIFY2(QFile::exists(base + "/" + folder + "/Kromlo.reg"), qPrintable(folder));
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath("relative")));
+}
+
+// A settings file kept elsewhere through a link is written where the link
+// points.
+void TestRegistry::symbolicLinkStays() {
+    const QString elsewhere = ConfigHome() + "/elsewhere.reg";
+    QFile::remove(elsewhere);
+    WriteAll(elsewhere, QByteArray(kHeader));
+    QVERIFY(QDir().mkpath(Folder()));
+    QVERIFY(QFile::link(elsewhere, SettingsPath()));
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    registry.WriteInteger("Top", 9);
+    QVERIFY(QFileInfo(SettingsPath()).isSymLink());
+    QVERIFY(ReadAll(elsewhere).contains("\"Top\"=dword:00000009"));
+    QVERIFY(!QFile::exists(elsewhere + ".tmp"));
+}
+
+// Two programs writing at the same time: every write of each is kept.
+void TestRegistry::concurrentWritersKeepEachOthersValues() {
+    constexpr int count = 40;
+    QProcess a, b;
+    a.start(QCoreApplication::applicationFilePath(),
+            {"--write-values", "A", QString::number(count)});
+    b.start(QCoreApplication::applicationFilePath(),
+            {"--write-values", "B", QString::number(count)});
+    QVERIFY(a.waitForFinished(60000));
+    QVERIFY(b.waitForFinished(60000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+    QVERIFY(doc);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(doc->Value(kKey, "A" + QString::number(i)), RegValue::Dword(i));
+        QCOMPARE(doc->Value(kKey, "B" + QString::number(i)), RegValue::Dword(i));
+    }
+}
+
+// A saving program killed at random moments: the file always loads with
+// every value and every line of others.
+void TestRegistry::killedWriterLeavesACompleteFile() {
+    const QByteArray foreign = Fixture("foreign.reg");
+    WriteAll(SettingsPath(), foreign);
+    QStringList othersLines;
+    for (const QString& line : QString::fromUtf8(foreign).split('\n')) {
+        static const QRegularExpression ours(R"re(^\s*"(Top|Left|Color\d)")re");
+        if (!ours.match(line).hasMatch())
+            othersLines << line;
+    }
+    QRandomGenerator random(12345);
+    for (int round = 0; round < 50; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--save-loop"});
+        QVERIFY(child.waitForStarted(10000));
+        while (!child.canReadLine()) // after its first full save
+            QVERIFY2(child.waitForReadyRead(10000), "the child never saved");
+        QThread::usleep(random.bounded(20000u));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QByteArray bytes = ReadAll(SettingsPath());
+        const auto doc = RegDocument::Parse(bytes);
+        QVERIFY2(doc, bytes.left(200).constData());
+        for (const char* name : {"Top", "Left"}) {
+            const auto position = doc->Value(kKey, name);
+            QVERIFY2(position, name);
+            QCOMPARE(position->type, std::uint32_t(RegTypeDword));
+        }
+        for (int n = 1; n <= 7; ++n) {
+            const auto color = doc->Value(kKey, QStringLiteral("Color%1").arg(n));
+            QVERIFY(color);
+            QCOMPARE(color->type, std::uint32_t(RegTypeString));
+            QCOMPARE(color->data.size(), 20); // "$" and 8 digits, NUL: 10 UTF-16 units
+        }
+        const QString text = QString::fromUtf8(bytes);
+        for (const QString& line : othersLines)
+            QVERIFY2(text.contains(line), qPrintable(line));
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--save-loop") == 0)
+        return RunSaveLoop();
+    if (argc == 4 && std::strcmp(argv[1], "--write-values") == 0)
+        return RunWriteValues(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestRegistry test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_registry.moc"

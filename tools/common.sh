@@ -1,0 +1,37 @@
+# Shared by the build, run and test scripts. Source it; do not run it.
+set -euo pipefail
+
+KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Packages the build needs on Debian.
+KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+    libxkbcommon-dev libxcb1-dev)
+# Packages the tests need beside them: a private X display, real X input,
+# screenshots and a second clipboard client.
+KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
+    desktop-file-utils appstream dpkg-dev)
+
+# Installs whichever of the named Debian packages are missing.
+ensure_packages() {
+    local missing=()
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into $1 with the given build type and extra options.
+build_tree() {
+    local dir="$1" type="$2"
+    shift 2
+    cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake --build "$dir" -j"$(nproc)"
+}
