@@ -2,6 +2,7 @@
 
 #include "forms/LicenceFormUnit.h"
 #include "platform/Cursors.h"
+#include "platform/Fonts.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -25,9 +26,7 @@ TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
     setFixedSize(297, 116);
     setWindowIcon(AppIcon());
     setScreenCentered(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(WindowFont());
 
     Copyright->setText(QStringLiteral(KROMLO_COPYRIGHT));
     EmailLabel->setText(QStringLiteral(KROMLO_MAIL_ADDRESS));

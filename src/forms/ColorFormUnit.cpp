@@ -3,6 +3,7 @@
 #include "color/ColorUtils.h"
 #include "forms/AboutFormUnit.h"
 #include "platform/Cursors.h"
+#include "platform/Fonts.h"
 #include "platform/ColorDialog.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 TColorForm* ColorForm = nullptr;
 
@@ -44,9 +46,7 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
     setWindowIcon(AppIcon());
     move(kLayoutLeft, kLayoutTop);
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(WindowFont());
 
     ColorPanel->setColor(clWhite);
     for (int n = 1; n <= 7; ++n)
@@ -59,6 +59,7 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
     linkFont.setUnderline(true);
     UrlLabel->setFont(linkFont);
 
+    FitToFont();
     SettingsGroupBox->setFirstControl(HEXEdit);
     SlotGroupBox->setFirstControl(SAvedColor1Panel);
     B_Edit->raise();
@@ -77,6 +78,39 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
         // The window opens all the same with what was loaded before the error.
         ShowCurrentException();
     }
+    KeepOnSomeScreen();
+}
+
+void TColorForm::FitToFont() {
+    // The layout was drawn for a narrow bitmap font. Where another face
+    // stands in, widen the hex field to show six digits and keep the link
+    // inside the window, right-aligned with the buttons.
+    const QFontMetrics fm(HEXEdit->font());
+    HEXEdit->setTextMargins(0, 0, 0, 0);
+    const int hexWidth = fm.horizontalAdvance(QStringLiteral("DDDDDD")) + 6;
+    if (hexWidth > HEXEdit->width())
+        HEXEdit->resize(hexWidth, HEXEdit->height());
+    // Room below the text for the underlined accelerator letter.
+    for (TLabel* label : findChildren<TLabel*>()) {
+        const int h = QFontMetrics(label->font()).height() + 1;
+        if (h > label->height())
+            label->resize(label->width(), h);
+    }
+    const int right = CloseButton->geometry().right();
+    if (UrlLabel->geometry().right() > right)
+        UrlLabel->move(right - UrlLabel->width() + 1, UrlLabel->y());
+}
+
+void TColorForm::KeepOnSomeScreen() {
+    // A stored position from a screen that is no longer there would open the
+    // window out of sight; it then opens where the layout puts it. Positions
+    // left of or above the primary screen are fine while a screen shows them.
+    const QRect rect(pos(), size());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(rect))
+            return;
+    }
+    move(kLayoutLeft, kLayoutTop);
 }
 
 TColorForm::~TColorForm() {

@@ -76,6 +76,8 @@ private:
     void SaveSettings();
     void DecimalFieldExit(TCurrencyEdit* field);
     void HexFieldExit();
+    void KeepOnSomeScreen();
+    void FitToFont();
     void CreateMenus();
     void ConnectHandlers();
 };

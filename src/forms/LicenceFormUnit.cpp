@@ -1,6 +1,7 @@
 #include "forms/LicenceFormUnit.h"
 
 #include "platform/Cursors.h"
+#include "platform/Fonts.h"
 
 TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
@@ -10,8 +11,6 @@ TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setFixedSize(320, 306);
     setWindowIcon(AppIcon());
     setScreenCentered(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(WindowFont());
     OKButton->setFocus(Qt::OtherFocusReason);
 }
