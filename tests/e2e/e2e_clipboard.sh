@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The hex text reaches the real clipboard, readable by another program while
+# Kromlo runs, exactly as typed; the color dialog leaves no file of Qt's own.
+source "$(dirname "$0")/lib.sh"
+command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
+start_xvfb 1024x768
+start_app
+
+xdotool key alt+e
+xdotool type --delay 20 ab12cd
+sleep 0.2
+# The preview's menu: right-click it, first item.
+xdotool mousemove $((WIN_X + 70)) $((WIN_Y + 60)) click 3
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+got=$(timeout 5 xclip -o -selection clipboard)
+[ "$got" = ab12cd ] || fail "clipboard holds '$got', expected ab12cd"
+
+# Open the color dialog and cancel it, then close the program.
+xdotool key alt+d
+dialog=""
+for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name 'Select Color' 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+done
+[ -n "$dialog" ] || fail "the color dialog did not open"
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+wait_app_exit
+
+# Nothing but the program's own settings may have been written.
+extra=$(cd "$XDG_CONFIG_HOME" && find . -type f ! -path './Vellmark/Kromlo.reg' ! -path './Vellmark/Kromlo.reg.lock' | sort)
+[ -z "$extra" ] || fail "files written besides the settings: $extra"
+echo "e2e clipboard: ok"
