@@ -4,7 +4,7 @@
 // keys below the root.
 //
 // Each write is a read-modify-write of the whole file under an exclusive lock
-// on "Kromlo.reg.lock" beside it, so two programs saving at once keep each
+// on the folder that holds it, so two programs saving at once keep each
 // other's values. The new text goes to "Kromlo.reg.tmp" (only ever written
 // under the lock), is flushed to disk and renamed over the file: a crash at any
 // moment leaves either the old or the new complete file. Readers take no lock.
@@ -106,9 +106,10 @@ LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* bytesRead
     return LoadResult::Loaded;
 }
 
-// An exclusive lock on a file that always stays in place; the system drops
-// the lock when its holder ends in any way, so a crashed writer never blocks
-// the next one.
+// An exclusive lock on the settings folder itself, which always stays in
+// place, so no lock file is left beside the settings; the system drops the
+// lock when its holder ends in any way, so a crashed writer never blocks the
+// next one.
 class WriteLock {
 public:
     WriteLock() = default;
@@ -119,11 +120,10 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
-    // Waits a bounded time for the lock; false when the lock file cannot be
-    // made or another writer holds it throughout.
-    bool Acquire(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                     0644);
+    // Waits a bounded time for the lock; false when the folder cannot be
+    // opened or another writer holds it throughout.
+    bool Acquire(const QString& folder) {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0)
             return false;
         for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -205,7 +205,7 @@ public:
                 return false;
         } else {
             WriteLock lock;
-            if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(file + QLatin1String(".lock")) ||
+            if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(SettingsFolder()) ||
                 LoadFile(file, doc) == LoadResult::Unreadable)
                 return false;
             if (!doc.KeyExists(key)) {
@@ -246,7 +246,7 @@ public:
             return false;
         const QString file = SettingsFile();
         WriteLock lock;
-        if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(file + QLatin1String(".lock")))
+        if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(SettingsFolder()))
             return false;
         // An unreadable file is left as it is rather than replaced.
         RegDocument doc;

@@ -33,6 +33,6 @@ xdotool key Escape
 wait_app_exit
 
 # Nothing but the program's own settings may have been written.
-extra=$(cd "$XDG_CONFIG_HOME" && find . -type f ! -path './Vellmark/Kromlo.reg' ! -path './Vellmark/Kromlo.reg.lock' | sort)
+extra=$(cd "$XDG_CONFIG_HOME" && find . -type f ! -path './Vellmark/Kromlo.reg' | sort)
 [ -z "$extra" ] || fail "files written besides the settings: $extra"
 echo "e2e clipboard: ok"
