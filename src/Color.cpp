@@ -1,5 +1,6 @@
 #include "forms/ColorFormUnit.h"
 #include "platform/ColorDialog.h"
+#include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
     // captions the error boxes; the main window keeps its own caption.
     QApplication::setApplicationName(QStringLiteral("Kromlo"));
     QApplication::setApplicationVersion(QStringLiteral("1.03"));
+    // Lets a desktop tie the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.Kromlo"));
+    QApplication::setWindowIcon(AppIcon());
     TColorDialog::KeepCustomColorsPrivate();
 
     TColorForm form;
