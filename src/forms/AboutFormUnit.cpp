@@ -16,6 +16,14 @@ void ShowAsLink(TLabel* label) {
     label->setFont(f);
 }
 
+// Keeps an address clear of the text that leads to it: a face wider than the
+// one the layout was drawn for would otherwise run the two together.
+void KeepAfter(const TLabel* lead, TLabel* address, int gap) {
+    const int left = lead->x() + lead->width() + gap;
+    if (address->x() < left)
+        address->move(left, address->y());
+}
+
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
@@ -33,6 +41,11 @@ TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
     Label3->setText(QStringLiteral(KROMLO_HOMEPAGE_URL));
     ShowAsLink(EmailLabel);
     ShowAsLink(Label3);
+    // Every label takes the size of its caption, so no text is cut off.
+    for (TLabel* label : Panel1->findChildren<TLabel*>())
+        label->setAutoSize(true);
+    KeepAfter(Label1, EmailLabel, 3);
+    KeepAfter(Label2, Label3, 6);
 
     connect(LicenceButton, &QPushButton::clicked, this,
             [this] { LicenceButtonClick(LicenceButton); });

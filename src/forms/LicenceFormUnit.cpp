@@ -12,5 +12,11 @@ TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setWindowIcon(AppIcon());
     setScreenCentered(true);
     setFont(WindowFont());
+    // The memo is disabled so that it cannot take the focus, yet it keeps its
+    // window color: only the text is greyed, and it stays readable.
+    QPalette memoPalette = LicenceMemo->palette();
+    memoPalette.setColor(QPalette::Disabled, QPalette::Base,
+                         memoPalette.color(QPalette::Active, QPalette::Base));
+    LicenceMemo->setPalette(memoPalette);
     OKButton->setFocus(Qt::OtherFocusReason);
 }

@@ -58,9 +58,11 @@ void TLabel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The base class hands the second press on to mousePressEvent, which
+    // would arm a click for its release; that press must end in no click.
+    QLabel::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton) {
         pressed_ = false;
         emit OnDblClick();
     }
-    QLabel::mouseDoubleClickEvent(e);
 }
