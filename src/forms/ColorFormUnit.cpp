@@ -2,6 +2,7 @@
 
 #include "color/ColorUtils.h"
 #include "forms/AboutFormUnit.h"
+#include "forms/CaptureFormUnit.h"
 #include "platform/Cursors.h"
 #include "platform/Fonts.h"
 #include "platform/ColorDialog.h"
@@ -11,9 +12,11 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScopeGuard>
 
 TColorForm* ColorForm = nullptr;
 
@@ -410,8 +413,30 @@ void TColorForm::SaveSettings() {
         registry.WriteString(QStringLiteral("Color%1").arg(n), ColorToHexText(SlotPanel(n)->Color()));
 }
 
-// Filled in with the capture window.
-void TColorForm::ScreenCaptureButtonClick(QObject*) {}
+void TColorForm::ScreenCaptureButtonClick(QObject*) {
+    auto* CaptureForm = new TCaptureForm(nullptr);
+    // However the capture ends, also by an error, the capture window and its
+    // picture are freed and this window comes back.
+    const auto cleanup = qScopeGuard([this, CaptureForm] {
+        if (!isVisible()) {
+            show();
+            activateWindow();
+        }
+        CaptureForm->unsetCursor();
+        delete CaptureForm;
+    });
+    hide();
+    QApplication::processEvents();
+    if (CaptureForm->ShowModal() == mrOk) {
+        ColorPanel->setColor(CaptureForm->PickedColor);
+        ShowColorInHexEdit(ColorPanel->Color());
+        ShowColorInRGBEdits(ColorPanel->Color());
+        ShowColorInScrollBars(ColorPanel->Color());
+    }
+    show();
+    // With no window manager nothing else would give this window the keys.
+    activateWindow();
+}
 
 void TColorForm::HelpButtonClick(QObject*) {
     // Freed at once after OK; closed any other way it stays hidden, owned by

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The screen pick on a real X display: the root window shows a pattern whose
+# every pixel names its own place, so the color that the main window shows
+# after a pick tells exactly which pixel was picked. Real X input throughout:
+# the accelerator opens the capture, presses of each button pick, Esc cancels.
+# The same again at a scale factor of 2, at odd device pixels.
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+command -v python3 >/dev/null || fail "python3 not found"
+command -v display >/dev/null || fail "display not found: install imagemagick"
+
+# expected X Y: the pattern's color at device pixel (X, Y) as RRGGBB. Red is
+# x's low byte, green y's low byte, blue the high nibbles of x (low) and y.
+expected() {
+    printf '%02X%02X%02X' $(($1 & 255)) $(($2 & 255)) $((($1 >> 8) | (($2 >> 8) << 4)))
+}
+
+# show_pattern: fills the root window with the pattern at the screen's size.
+# The program must be running: the server resets the root window when its
+# last client leaves.
+show_pattern() {
+    local w h
+    read -r w h <<<"$(xdotool getdisplaygeometry)"
+    python3 - "$w" "$h" "$E2E_TMP/pattern.ppm" <<'EOF'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+low = bytes(x & 0xFF for x in range(w))
+high = bytes(x >> 8 for x in range(w))
+out = bytearray(b"P6\n%d %d\n255\n" % (w, h))
+row = bytearray(3 * w)
+row[0::3] = low
+for y in range(h):
+    row[1::3] = bytes([y & 0xFF]) * w
+    row[2::3] = high.translate(bytes((b + ((y >> 8) << 4)) & 0xFF for b in range(256)))
+    out += row
+open(sys.argv[3], "wb").write(out)
+EOF
+    # display reports failure even when it has set the background; the
+    # pixel check below tells.
+    display -window root "$E2E_TMP/pattern.ppm" 2>/dev/null || true
+    [ "$(pixel 1001 5)" = "$(expected 1001 5)" ] || fail "the pattern is not on the screen"
+}
+
+# wait_for NAME-REGEX: the id of the visible window of that name.
+wait_for() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "no visible window named $1"
+}
+
+wait_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    fail "window $1 did not go away"
+}
+
+# open_capture: the accelerator of "&Screencolor"; the main window goes away
+# and the capture window covers the screen.
+open_capture() {
+    xdotool key alt+s
+    CAPTURE_WIN=$(wait_for '^CaptureForm$')
+    wait_gone '^Kromlo v1\.03$'
+    eval "$(xdotool getwindowgeometry --shell "$CAPTURE_WIN")"
+    [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$SCREEN_W,$SCREEN_H" ] ||
+        fail "capture window at $X,$Y size ${WIDTH}x$HEIGHT, not over the screen"
+    sleep 0.1 # the frozen screen shows from the start; the prompt may follow
+}
+
+# preview_is RRGGBB WHAT: the main window is back and its preview shows it.
+preview_is() {
+    wait_gone '^CaptureForm$'
+    wait_for '^Kromlo v1\.03$' >/dev/null
+    local got=""
+    for _ in $(seq 40); do
+        got=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "$2: the preview shows $got, expected $1"
+}
+
+# pick X Y [BUTTON]: one whole capture with a press at device pixel (X, Y).
+pick() {
+    open_capture
+    xdotool mousemove "$1" "$2" click "${3:-1}"
+    preview_is "$(expected "$1" "$2")" "pick at $1,$2 with button ${3:-1}"
+}
+
+# pick_on_prompt: a press on a lime letter of the prompt, at odd device
+# coordinates, picks the pattern beneath it.
+pick_on_prompt() {
+    open_capture
+    local at="" x y
+    for _ in $(seq 20); do
+        import -window root "$E2E_TMP/capture.png"
+        at=$(convert "$E2E_TMP/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- |
+            awk -F'[,:]' '!found && /#00FF00/ && $1 % 2 == 1 && $2 % 2 == 1 {print $1, $2; found = 1}')
+        [ -n "$at" ] && break
+        sleep 0.1
+    done
+    [ -n "$at" ] || fail "no lime letter of the prompt on the screen"
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click 1
+    preview_is "$(expected "$x" "$y")" "pick on the prompt at $x,$y"
+}
+
+start_xvfb 1024x768
+SCREEN_W=1024
+SCREEN_H=768
+
+# --- scale 1 ---------------------------------------------------------------
+start_app
+show_pattern
+PREVIEW_X=$((WIN_X + 70))
+PREVIEW_Y=$((WIN_Y + 70))
+
+# The frozen picture does not show the main window: where it stood, the
+# capture window shows the pattern.
+open_capture
+for at in "$PREVIEW_X $PREVIEW_Y" "$((WIN_X + 200)) $((WIN_Y + 300))"; do
+    read -r x y <<<"$at"
+    [ "$(pixel "$x" "$y")" = "$(expected "$x" "$y")" ] ||
+        fail "the frozen picture shows $(pixel "$x" "$y") at $x,$y where the main window stood"
+done
+xdotool key Escape
+preview_is FFFFFF "Esc on the first capture"
+
+pick "$PREVIEW_X" "$PREVIEW_Y" 1 # where the main window stood
+pick 0 0 3                       # top-left corner, right button
+pick 1023 767 2                  # bottom-right corner, middle button
+pick "$((WIN_X + 200))" "$((WIN_Y + 300))"
+pick_on_prompt
+
+# Other keys do nothing; Esc keeps the last pick.
+before=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
+open_capture
+xdotool key a Return space
+sleep 0.2
+xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null || fail "a key other than Esc ended the capture"
+xdotool key Escape
+preview_is "$before" "Esc after other keys"
+
+xdotool key Escape # closes the main window
+wait_app_exit
+
+# --- scale 2: every device pixel, odd ones too -----------------------------
+# A saved place keeps the doubled window on the screen.
+mkdir -p "$XDG_CONFIG_HOME/Vellmark"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"Top"=dword:00000028\r\n"Left"=dword:00000032\r\n' \
+    >"$(settings_file)"
+start_app QT_SCALE_FACTOR=2
+show_pattern
+PREVIEW_X=$((WIN_X + 140))
+PREVIEW_Y=$((WIN_Y + 140))
+[ "$(pixel "$PREVIEW_X" "$PREVIEW_Y")" = FFFFFF ] || fail "scale 2: the preview is not at $PREVIEW_X,$PREVIEW_Y"
+
+pick 301 203
+pick 1023 767 3
+pick "$((PREVIEW_X + 1))" "$((PREVIEW_Y + 3))" 2 # where the main window stood
+pick 0 1
+pick_on_prompt
+
+xdotool key Escape
+wait_app_exit
+echo "e2e capture: ok"

@@ -1,0 +1,267 @@
+#include "FormDriver.h"
+#include "TestSupport.h"
+
+#include "forms/CaptureFormUnit.h"
+#include "platform/ScreenGrab.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A screen whose every pixel names its own place: red is x's low byte, green
+// y's low byte, blue holds the high nibbles of x (low) and y (high), so every
+// pixel of a screen up to 4096 x 4096 has a color of its own.
+QRgb PatternPixel(int x, int y) {
+    return qRgb(x & 0xFF, y & 0xFF, (x >> 8) | ((y >> 8) << 4));
+}
+
+TColor PatternColor(int x, int y) {
+    const QRgb p = PatternPixel(x, y);
+    return RgbColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+QImage PatternPicture(const QScreen* screen) {
+    QImage picture(DeviceGeometry(screen).size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = PatternPixel(x, y);
+    }
+    picture.setDevicePixelRatio(screen->devicePixelRatio());
+    return picture;
+}
+
+// Hands the capture the test pattern, or nothing, instead of the screen, and
+// counts the grabs.
+class FakeScreen {
+public:
+    explicit FakeScreen(bool readable = true) {
+        SetScreenGrabHook([this, readable](QScreen* screen) {
+            ++grabs;
+            return readable ? PatternPicture(screen) : QImage();
+        });
+    }
+    ~FakeScreen() { SetScreenGrabHook({}); }
+    int grabs = 0;
+};
+
+// Starts a capture with the "&Screencolor" accelerator and hands the capture
+// window to `act` once it shows. Returns the window as it was seen (null
+// once freed, and when none showed).
+QPointer<TCaptureForm> Capture(FormDriver& d, const std::function<void(TCaptureForm*)>& act) {
+    QPointer<TCaptureForm> seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<TCaptureForm*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        watch.stop();
+        seen = w;
+        act(w);
+        // A capture that the action failed to end fails the test rather
+        // than hanging it.
+        QTimer::singleShot(3000, w, [w] {
+            if (w->isVisible())
+                w->setModalResult(mrCancel);
+        });
+    });
+    watch.start();
+    d.key(Qt::Key_S, Qt::AltModifier);
+    return seen;
+}
+
+} // namespace
+
+class TestCaptureForm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pickOnPicture_data();
+    void pickOnPicture();
+    void pickOnPrompt();
+    void windowCoversScreen();
+    void keys();
+    void capturesInARow();
+    void unreadableScreen();
+};
+
+void TestCaptureForm::initTestCase() {
+    // The error box is captioned with the application title.
+    QApplication::setApplicationName(QStringLiteral("Kromlo"));
+}
+
+void TestCaptureForm::pickOnPicture_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("shift");
+    QTest::addColumn<QPoint>("at"); // from the screen's bottom-right corner when negative
+    // QTest reads the point (0, 0) as "the middle", so the corner goes untried.
+    QTest::newRow("left edge") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(0, 37);
+    QTest::newRow("top edge") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(517, 0);
+    QTest::newRow("right, inside")
+        << Qt::RightButton << Qt::KeyboardModifiers() << QPoint(301, 203);
+    QTest::newRow("middle with ctrl")
+        << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(457, 215);
+    QTest::newRow("bottom-right edge pixel")
+        << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(-1, -1);
+}
+
+// The press itself picks (no release is sent) and the main window comes
+// back with the frozen pixel in every view, the focus where it was.
+void TestCaptureForm::pickOnPicture() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, shift);
+    QFETCH(QPoint, at);
+    FakeScreen screen;
+    FormDriver d;
+    QWidget* focused = d.form()->focusWidget();
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    if (at.x() < 0)
+        at = area.bottomRight() - area.topLeft();
+
+    bool visibleDuringCapture = true;
+    const QPointer<TCaptureForm> seen = Capture(d, [&](TCaptureForm* w) {
+        visibleDuringCapture = d.form()->isVisible();
+        QTest::mousePress(w->windowHandle(), button, shift, at);
+    });
+    QVERIFY(!visibleDuringCapture); // shown while the main window was hidden
+    QVERIFY(seen.isNull());         // and freed
+    QCOMPARE(screen.grabs, 1);
+    QVERIFY(d.form()->isVisible());
+    QVERIFY(d.form()->isActiveWindow());
+    QCOMPARE(d.form()->focusWidget(), focused);
+    const TColor expected = PatternColor(at.x(), at.y());
+    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+}
+
+// A press where the prompt draws its lime letters picks the picture beneath.
+void TestCaptureForm::pickOnPrompt() {
+    FakeScreen screen;
+    FormDriver d;
+    QPoint at;
+    bool onLetter = false;
+    Capture(d, [&](TCaptureForm* w) {
+        // A point of the prompt's lime ink, as the window shows it.
+        const QImage shown = w->grab(w->GraphicLabel->geometry()).toImage();
+        for (int y = 0; y < shown.height() && !onLetter; ++y)
+            for (int x = 0; x < shown.width() && !onLetter; ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) == 0x00FF00) {
+                    at = w->GraphicLabel->geometry().topLeft() + QPoint(x, y);
+                    onLetter = true;
+                }
+        if (onLetter)
+            QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    });
+    QVERIFY2(onLetter, "the prompt shows no lime letters");
+    QVERIFY(PatternColor(at.x(), at.y()) != clLime);
+    const TColor expected = PatternColor(at.x(), at.y());
+    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+}
+
+// Borderless over the whole screen, the picture unscaled beneath the prompt
+// at the top-left.
+void TestCaptureForm::windowCoversScreen() {
+    FakeScreen screen;
+    FormDriver d;
+    QRect geometry;
+    QRect image;
+    QRect prompt;
+    Qt::WindowFlags flags;
+    QRgb shownAt;
+    Capture(d, [&](TCaptureForm* w) {
+        geometry = w->geometry();
+        image = w->Image->geometry();
+        prompt = w->GraphicLabel->geometry();
+        flags = w->windowFlags();
+        shownAt = w->grab(QRect(700, 500, 1, 1)).toImage().pixel(0, 0);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    });
+    QCOMPARE(geometry, QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(image, QRect(QPoint(0, 0), geometry.size()));
+    QVERIFY(flags & Qt::FramelessWindowHint);
+    QCOMPARE(prompt.topLeft(), QPoint(8, 16));
+    QVERIFY(prompt.width() > 300 && prompt.height() >= 35);
+    QCOMPARE(shownAt & 0xFFFFFF, PatternPixel(700, 500) & 0xFFFFFF);
+}
+
+// Other keys do nothing; Esc ends the capture and every view stays as it was.
+void TestCaptureForm::keys() {
+    FakeScreen screen;
+    FormDriver d;
+    d.focus(d.form()->HEXEdit);
+    d.type(QStringLiteral("12a4c8"));
+    const QString before = d.describe();
+    bool stayedOpen = false;
+    TColor pickedBeforeEsc = clBlack;
+    int result = mrNone;
+    Capture(d, [&](TCaptureForm* w) {
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F4})
+            QTest::keyClick(w->windowHandle(), key);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::AltModifier);
+        stayedOpen = w->isVisible() && w->ModalResult() == mrNone;
+        pickedBeforeEsc = w->PickedColor;
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        result = w->ModalResult();
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(result, mrCancel);
+    QCOMPARE(pickedBeforeEsc, clWhite);
+    QVERIFY(d.form()->isVisible());
+    QCOMPARE(d.describe(), before);
+    QCOMPARE(d.form()->HEXEdit->text(), QStringLiteral("12a4c8"));
+}
+
+// Each capture takes a new picture in a new window; the second pick wins.
+void TestCaptureForm::capturesInARow() {
+    FakeScreen screen;
+    FormDriver d;
+    const QPointer<TCaptureForm> first = Capture(d, [](TCaptureForm* w) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    });
+    QVERIFY2(d.disagreement(PatternColor(10, 20)).isEmpty(),
+             qPrintable(d.disagreement(PatternColor(10, 20))));
+    TCaptureForm* second = nullptr;
+    Capture(d, [&](TCaptureForm* w) {
+        second = w;
+        QTest::mousePress(w->windowHandle(), Qt::RightButton, Qt::NoModifier, QPoint(260, 300));
+    });
+    QVERIFY(first.isNull());
+    QVERIFY(second != nullptr);
+    QCOMPARE(screen.grabs, 2);
+    QVERIFY2(d.disagreement(PatternColor(260, 300)).isEmpty(),
+             qPrintable(d.disagreement(PatternColor(260, 300))));
+}
+
+// Where the screen cannot be read the user is told, no capture window shows
+// and the main window comes back as it was.
+void TestCaptureForm::unreadableScreen() {
+    FakeScreen screen(false);
+    ErrorBoxRecorder errors;
+    FormDriver d;
+    const QString before = d.describe();
+    bool shown = false;
+    Capture(d, [&](TCaptureForm* w) {
+        shown = true;
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    });
+    QVERIFY(!shown);
+    QCOMPARE(screen.grabs, 1);
+    QCOMPARE(errors.captions, QStringList{QStringLiteral("Kromlo")});
+    QCOMPARE(errors.messages.size(), 1);
+    QVERIFY2(errors.messages[0].startsWith(QLatin1String("The screen could not be captured")),
+             qPrintable(errors.messages[0]));
+    QVERIFY(d.form()->isVisible());
+    QCOMPARE(d.describe(), before);
+    const auto leftOver = QApplication::topLevelWidgets();
+    for (QWidget* w : leftOver)
+        QVERIFY(!qobject_cast<TCaptureForm*>(w));
+}
+
+QTEST_MAIN(TestCaptureForm)
+#include "tst_captureform.moc"
