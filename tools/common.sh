@@ -9,7 +9,12 @@ KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
 # Packages the tests need beside them: a private X display, real X input,
 # screenshots and a second clipboard client.
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
-    desktop-file-utils appstream dpkg-dev)
+    desktop-file-utils appstream dpkg-dev python3)
+# The sanitizer build and the fuzz targets: clang with its sanitizer and
+# libFuzzer runtimes.
+KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The benchmarks.
+KROMLO_BENCH_PACKAGES=(libbenchmark-dev)
 
 # Installs whichever of the named Debian packages are missing.
 ensure_packages() {

@@ -529,12 +529,29 @@ void RegDocument::EnsureHeader() {
 }
 
 void RegDocument::EnsureLastLineEnds() {
-    if (lines_.empty() || !lines_.back().eol.isEmpty())
+    if (lines_.empty())
         return;
     Line& last = lines_.back();
-    last.eol = eol_;
-    if (!last.dirty)
-        last.text += eol_;
+    if (last.eol.isEmpty()) {
+        last.eol = eol_;
+        if (!last.dirty)
+            last.text += eol_;
+    }
+    // A byte list cut off after a backslash (which reads as nothing) would run
+    // on into the line added next and swallow it. A comment line ends it and
+    // keeps it unreadable, as it was read.
+    const bool runsOn = !last.dirty && last.kind == Kind::BadValue &&
+                        QStringView(last.text)
+                            .mid(last.nameToken.size())
+                            .startsWith(QLatin1String("hex"), Qt::CaseInsensitive) &&
+                        TrimRight(QStringView(last.text)).endsWith(QLatin1Char('\\'));
+    if (runsOn) {
+        Line end;
+        end.kind = Kind::Comment;
+        end.eol = eol_;
+        end.text = QStringLiteral("; the value above is cut off") + eol_;
+        lines_.push_back(end);
+    }
 }
 
 void RegDocument::AppendLine(Kind kind, const QString& path, const QString& text) {
@@ -580,11 +597,13 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
         found.lastBlock = int(lines_.size()) - 1;
         AppendLine(Kind::Blank, QString(), QString());
     }
-    const int at = BlockEnd(found.lastBlock);
+    int at = BlockEnd(found.lastBlock);
     // The line before a new one must end; only the last line of a file can lack
     // its line break.
-    if (at == int(lines_.size()))
+    if (at == int(lines_.size())) {
         EnsureLastLineEnds();
+        at = int(lines_.size());
+    }
     Line line;
     line.kind = Kind::Value;
     line.path = keyPath;
