@@ -67,6 +67,7 @@ private slots:
     void badInput_data();
     void badInput();
     void longByteListWrapsAndReadsBack();
+    void valueAfterCutOffByteListSurvives();
 };
 
 // A file as the registry editor exports it on Windows: UTF-16LE with a byte
@@ -372,6 +373,23 @@ void TestRegFile::longByteListWrapsAndReadsBack() {
     QVERIFY(bytes.contains("\"Blob\"=hex:00,01,02,"));
     QVERIFY(bytes.contains(",\\\r\n  "));
     QCOMPARE(ParseOrFail(bytes).Value(kKey, "Blob"), (RegValue{RegTypeBinary, data}));
+}
+
+
+void TestRegFile::valueAfterCutOffByteListSurvives() {
+    // A file that ends in a byte list cut off after its continuation mark:
+    // a value appended behind it must not be swallowed by the broken line.
+    const QByteArray file = "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() +
+                            "]\n\"Flags\"=hex:01,02,\\";
+    RegDocument doc = ParseOrFail(file);
+    QVERIFY(!doc.Value(kKey, "Flags"));
+    doc.SetValue(kKey, "Top", RegValue::Dword(5));
+    doc.SetValue(kKey, "Color1", RegValue::String("$00FFFFFF"));
+    const RegDocument back = ParseOrFail(doc.ToBytes());
+    QCOMPARE(back.Value(kKey, "Top"), RegValue::Dword(5));
+    QCOMPARE(back.Value(kKey, "Color1"), RegValue::String("$00FFFFFF"));
+    QVERIFY(!back.Value(kKey, "Flags"));
+    QVERIFY(doc.ToBytes().contains("\"Flags\"=hex:01,02,\\")); // kept as it was
 }
 
 QTEST_APPLESS_MAIN(TestRegFile)
