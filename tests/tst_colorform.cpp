@@ -20,6 +20,7 @@ class TestColorForm : public QObject {
     Q_OBJECT
 private slots:
     void startsWhite();
+    void tabOrder();
     void scrollBarDrag();
     void scrollBarKeys_data();
     void scrollBarKeys();
@@ -48,6 +49,25 @@ void TestColorForm::startsWhite() {
     QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.disagreement(clWhite)));
     QCOMPARE(f->focusWidget(), f->CloseButton);
     QCOMPARE(f->size(), QSize(235, 320));
+}
+
+void TestColorForm::tabOrder() {
+    // Panels and labels are no tab stops; B_Edit, a child of the window, comes
+    // after the Help button.
+    FormDriver d;
+    TColorForm* f = d.form();
+    const QStringList order = {"ColorDialogButton", "ScreenCaptureButton", "HEXEdit",
+                               "RScrollBar",        "GScrollBar",          "BScrollBar",
+                               "R_Edit",            "G_Edit",              "HelpButton",
+                               "B_Edit",            "CloseButton"};
+    QStringList seen;
+    for (int i = 0; i < order.size(); ++i) {
+        d.key(Qt::Key_Tab);
+        seen << f->focusWidget()->objectName();
+    }
+    QCOMPARE(seen, order);
+    d.key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(f->focusWidget(), f->B_Edit);
 }
 
 void TestColorForm::scrollBarDrag() {
