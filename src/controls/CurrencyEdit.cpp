@@ -75,10 +75,19 @@ QString TCurrencyEdit::Text() const {
 }
 
 void TCurrencyEdit::setText(const QString& text) {
-    // setPlainText reports a change even for the same text; NoteTextChange
-    // turns its report into OnChange only when the text differs.
-    if (text != Text())
-        setPlainText(text);
+    if (text == Text())
+        return;
+    // Replacing the content in place is much cheaper than setPlainText, which
+    // rebuilds the whole document and its layout; the main window writes six
+    // texts per refresh. Like a new text, it leaves no undo step and puts the
+    // caret at the start. NoteTextChange raises OnChange.
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    doc->setUndoRedoEnabled(true);
+    setTextCursor(QTextCursor(doc));
 }
 
 void TCurrencyEdit::setValue(long double value) {
