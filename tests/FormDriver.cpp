@@ -61,9 +61,8 @@ QString FormDriver::disagreement(TColor color, const QString& except) const {
     QStringList bad;
     if (f->ColorPanel->Color() != color)
         bad << QStringLiteral("preview");
-    const QString web = ColorToHexText(color).mid(7, 2) + ColorToHexText(color).mid(5, 2) +
-                        ColorToHexText(color).mid(3, 2);
-    if (except != QLatin1String("HEXEdit") && f->HEXEdit->text() != web)
+    // A complete entry may keep the case it was typed in.
+    if (except != QLatin1String("HEXEdit") && f->HEXEdit->text().toUpper() != WebHexText(color))
         bad << QStringLiteral("hex");
     if (except != QLatin1String("RGB")) {
         // A field shows a plain number, or its three-digit form once it had
@@ -71,8 +70,8 @@ QString FormDriver::disagreement(TColor color, const QString& except) const {
         const struct {
             const TCurrencyEdit* edit;
             int channel;
-        } fields[] = {{f->R_Edit, RedOf(color)}, {f->G_Edit, GreenOf(color)},
-                      {f->B_Edit, BlueOf(color)}};
+        } fields[] = {
+            {f->R_Edit, RedOf(color)}, {f->G_Edit, GreenOf(color)}, {f->B_Edit, BlueOf(color)}};
         for (const auto& fld : fields) {
             bool ok = false;
             const int v = fld.edit->Text().toInt(&ok);

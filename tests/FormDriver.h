@@ -29,8 +29,8 @@ public:
 
     // The views as text, for messages: "preview hex r g b rs gs bs".
     QString describe() const;
-    // Empty when the preview, the hex field, the decimal fields and the scroll
-    // bars all show `color`, except the named view being typed in
+    // Empty when the preview, the hex field (in either case), the decimal
+    // fields and the scroll bars all show `color`, except the named view being typed in
     // ("HEXEdit", or "RGB" for the decimal fields); else what disagrees.
     QString disagreement(TColor color, const QString& except = QString()) const;
 

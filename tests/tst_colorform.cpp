@@ -241,7 +241,7 @@ void TestColorForm::leavingDecimalField() {
     QCOMPARE(f->R_Edit->Text().toInt(), 0);
     QCOMPARE(RedOf(f->ColorPanel->Color()), red);
     QCOMPARE(f->RScrollBar->Position(), red);
-    QCOMPARE(f->HEXEdit->text(), ColorToHexText(RgbColor(red, 255, 255)).mid(7, 2) + "FFFF");
+    QCOMPARE(f->HEXEdit->text(), WebHexText(RgbColor(red, 255, 255)));
 }
 
 void TestColorForm::outOfRangeChannelIsClamped_data() {
@@ -380,16 +380,7 @@ void TestColorForm::randomUseKeepsViewsInStep() {
         const QString except = focus == f->HEXEdit                         ? QStringLiteral("HEXEdit")
                                : qobject_cast<TCurrencyEdit*>(focus) ? QStringLiteral("RGB")
                                                                      : QString();
-        QString bad = d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, except);
-        // A complete hex entry may stay in the case it was typed in.
-        if (bad == QStringLiteral("hex") + bad.mid(3) &&
-            f->HEXEdit->text().toUpper() == f->HEXEdit->text().toUpper().toUpper() &&
-            d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, "HEXEdit").isEmpty() &&
-            f->HEXEdit->text().toUpper() ==
-                ColorToHexText(f->ColorPanel->Color()).mid(7, 2) +
-                    ColorToHexText(f->ColorPanel->Color()).mid(5, 2) +
-                    ColorToHexText(f->ColorPanel->Color()).mid(3, 2))
-            bad.clear();
+        const QString bad = d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, except);
         QVERIFY2(bad.isEmpty() && (f->ColorPanel->Color() >> 24) == 0,
                  qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(bad)));
     }

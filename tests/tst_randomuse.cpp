@@ -28,11 +28,6 @@ namespace {
 constexpr int kSteps = 10000;
 constexpr quint32 kDefaultSeed = 20261215u;
 
-QString WebHex(TColor c) {
-    const QString t = ColorToHexText(c);
-    return t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2);
-}
-
 // The thumb of a scroll bar in the window's coordinates.
 QRect ThumbRect(TColorForm* form, TScrollBar* bar) {
     QStyleOptionSlider opt;
@@ -122,7 +117,7 @@ QString TestRandomUse::Disagreement() const {
     if ((std::uint32_t(color) >> 24) != 0)
         bad << QStringLiteral("top byte");
     const QWidget* focus = f_->focusWidget();
-    if (focus != f_->HEXEdit && f_->HEXEdit->text().toUpper() != WebHex(color))
+    if (focus != f_->HEXEdit && f_->HEXEdit->text().toUpper() != WebHexText(color))
         bad << QStringLiteral("hex");
     const struct {
         TCurrencyEdit* field;

@@ -96,6 +96,11 @@ QString ColorToHexText(TColor color) {
     return QLatin1Char('$') + IntegerToHex(color, 8);
 }
 
+QString WebHexText(TColor color) {
+    const QString t = ColorToHexText(color);
+    return t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2);
+}
+
 TColor PickPixelColor(const QImage* canvas, int x, int y) {
     if (!canvas || !canvas->valid(x, y))
         return clWhite;

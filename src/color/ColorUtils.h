@@ -11,6 +11,10 @@ class QImage;
 // 6-7 green, 8-9 red. Never fails.
 QString ColorToHexText(TColor color);
 
+// Web hex text: RRGGBB in upper case, red first (characters 8-9, 6-7 and 4-5
+// of the color hex text); the top byte is ignored.
+QString WebHexText(TColor color);
+
 // The pixel (x, y) of the picture with its top byte cleared. No picture gives
 // white, and so does a point outside it.
 TColor PickPixelColor(const QImage* canvas, int x, int y);
@@ -33,7 +37,15 @@ QString IntegerToText(std::int32_t value);
 TColor TextToColor(const QString& text);
 
 // The channels of a color as 0..255 (top byte ignored).
-constexpr int RedOf(TColor c) { return c & 0xFF; }
-constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
-constexpr TColor RgbColor(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
+constexpr int RedOf(TColor c) {
+    return c & 0xFF;
+}
+constexpr int GreenOf(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(TColor c) {
+    return (c >> 16) & 0xFF;
+}
+constexpr TColor RgbColor(int r, int g, int b) {
+    return TColor(r | (g << 8) | (b << 16));
+}

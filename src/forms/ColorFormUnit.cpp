@@ -3,11 +3,11 @@
 #include "color/ColorUtils.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
-#include "platform/Cursors.h"
-#include "platform/Fonts.h"
 #include "platform/ColorDialog.h"
+#include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
+#include "platform/Fonts.h"
 #include "platform/PopupMenu.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 
 TColorForm* ColorForm = nullptr;
 
@@ -123,8 +123,8 @@ TColorForm::~TColorForm() {
 
 TPanel* TColorForm::SlotPanel(int n) const {
     TPanel* const panels[7] = {SAvedColor1Panel, SAvedColor2Panel, SAvedColor3Panel,
-                              SAvedColor4Panel, SAvedColor5Panel, SAvedColor6Panel,
-                              SAvedColor7Panel};
+                               SAvedColor4Panel, SAvedColor5Panel, SAvedColor6Panel,
+                               SAvedColor7Panel};
     return n >= 1 && n <= 7 ? panels[n - 1] : nullptr;
 }
 
@@ -214,8 +214,8 @@ void TColorForm::HEXEditChange(QObject*) {
         const QString text = HEXEdit->Text();
         if (text.size() != 6)
             return;
-        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + text.mid(4, 2) +
-                                           text.mid(2, 2) + text.mid(0, 2)));
+        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + text.mid(4, 2) + text.mid(2, 2) +
+                                           text.mid(0, 2)));
         ColorChangedActionExecute(ActiveControl());
     } catch (const EConvertError&) {
         // Six characters that are not all hex digits change nothing.
@@ -233,8 +233,7 @@ void TColorForm::ColorChangedActionExecute(QObject* Sender) {
 }
 
 void TColorForm::ShowColorInHexEdit(TColor color) {
-    const QString t = ColorToHexText(color);
-    HEXEdit->setText(t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2));
+    HEXEdit->setText(WebHexText(color));
 }
 
 void TColorForm::ShowColorInRGBEdits(TColor color) {
@@ -284,8 +283,7 @@ void TColorForm::HexFieldExit() {
     // focus moves on, an entry that never made a color (too short, too long,
     // not hex) gives way to the current color; a complete one stays as typed,
     // lower case included.
-    const QString t = ColorToHexText(ColorPanel->Color());
-    if (HEXEdit->Text().toUpper() != t.mid(7, 2) + t.mid(5, 2) + t.mid(3, 2))
+    if (HEXEdit->Text().toUpper() != WebHexText(ColorPanel->Color()))
         ShowColorInHexEdit(ColorPanel->Color());
 }
 
@@ -358,18 +356,16 @@ void TColorForm::CopytoclipboardasHTML1Click(QObject*) {
 // --- the color dialog --------------------------------------------------------
 
 void TColorForm::ColorDialogButtonClick(QObject*) {
-    for (int n = 1; n <= 7; ++n) {
-        const QString name = QStringLiteral("Color") + QChar(char16_t(u'A' + n - 1));
-        ColorDialog->CustomColors.setValue(name, ColorToHexText(SlotPanel(n)->Color()).mid(3, 6));
-    }
+    for (int n = 1; n <= 7; ++n)
+        ColorDialog->CustomColors.setValue(CustomColorName(n - 1),
+                                           ColorToHexText(SlotPanel(n)->Color()).mid(3, 6));
     if (!ColorDialog->Execute())
         return;
     ColorPanel->setColor(ColorDialog->Color());
     ColorChangedActionExecute(this);
-    for (int n = 1; n <= 7; ++n) {
-        const QString name = QStringLiteral("Color") + QChar(char16_t(u'A' + n - 1));
-        SlotPanel(n)->setColor(TextToColor(QStringLiteral("$00") + ColorDialog->CustomColors.value(name)));
-    }
+    for (int n = 1; n <= 7; ++n)
+        SlotPanel(n)->setColor(TextToColor(
+            QStringLiteral("$00") + ColorDialog->CustomColors.value(CustomColorName(n - 1))));
 }
 
 // --- settings ------------------------------------------------------------------
@@ -410,7 +406,8 @@ void TColorForm::SaveSettings() {
     registry.WriteInteger(QStringLiteral("Top"), y());
     registry.WriteInteger(QStringLiteral("Left"), x());
     for (int n = 1; n <= 7; ++n)
-        registry.WriteString(QStringLiteral("Color%1").arg(n), ColorToHexText(SlotPanel(n)->Color()));
+        registry.WriteString(QStringLiteral("Color%1").arg(n),
+                             ColorToHexText(SlotPanel(n)->Color()));
 }
 
 void TColorForm::ScreenCaptureButtonClick(QObject*) {

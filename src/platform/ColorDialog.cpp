@@ -18,15 +18,15 @@ std::function<void(QColorDialog*)>& OpenHook() {
     return hook;
 }
 
-QString EntryName(int index) {
-    return QStringLiteral("Color") + QChar(char16_t(u'A' + index));
-}
-
 QColor ToQColor(TColor c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 } // namespace
+
+QString CustomColorName(int index) {
+    return QStringLiteral("Color") + QChar(char16_t(u'A' + index));
+}
 
 TColorDialog::TColorDialog(QWidget* owner) : QObject(owner), owner_(owner) {}
 
@@ -48,10 +48,10 @@ void TColorDialog::KeepCustomColorsPrivate() {
 bool TColorDialog::Execute() {
     std::int32_t custom[kCustomCount];
     for (int i = 0; i < kCustomCount; ++i) {
-        const QString v = CustomColors.value(EntryName(i));
+        const QString v = CustomColors.value(CustomColorName(i));
         custom[i] = v.isEmpty() ? -1 : TextToInteger(QLatin1Char('$') + v);
-        QColorDialog::setCustomColor(i, custom[i] == -1 ? QColor(kUnsetShownAs)
-                                                        : ToQColor(custom[i]));
+        QColorDialog::setCustomColor(i,
+                                     custom[i] == -1 ? QColor(kUnsetShownAs) : ToQColor(custom[i]));
     }
 
     QColorDialog dialog(ToQColor(color_), owner_);
@@ -70,7 +70,7 @@ bool TColorDialog::Execute() {
         // An unset color that the user left alone stays unset.
         if (!(custom[i] == -1 && shown == kUnsetShownAs))
             custom[i] = ColorFromQColor(QColor(shown));
-        CustomColors.setValue(EntryName(i), QString::asprintf("%.6X", unsigned(custom[i])));
+        CustomColors.setValue(CustomColorName(i), QString::asprintf("%.6X", unsigned(custom[i])));
     }
     return true;
 }

@@ -9,6 +9,9 @@
 class QColorDialog;
 class QWidget;
 
+// The list entry of custom color index (0 to 15): "ColorA" to "ColorP".
+QString CustomColorName(int index);
+
 // The color dialog. Its 16 custom colors pass in and out only through
 // CustomColors, lines "ColorA" to "ColorP" (custom color 1 to 16) = hex digits
 // BBGGRR. On opening an absent or empty entry is an unset custom color; after

@@ -1,17 +1,12 @@
 # Helpers for end-to-end tests: a private Xvfb, the built program, real X input
 # through xdotool. Source it; $1 of the test script is the program.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 
 KROMLO_BIN="$1"
 E2E_TMP="${KROMLO_E2E_TMP:-/tmp}/$(basename "$0" .sh).$$"
 mkdir -p "$E2E_TMP"
-export XDG_CONFIG_HOME="$E2E_TMP/config"
-export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-export HOME="$E2E_TMP/home"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export QT_QPA_PLATFORM=xcb
+isolate_home "$E2E_TMP"
 XVFB_PID=""
 APP_PID=""
 
@@ -30,15 +25,7 @@ trap cleanup EXIT
 
 # start_xvfb WIDTHxHEIGHT: a private display on a free number.
 start_xvfb() {
-    local size="${1:-1024x768}" fdfile="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.05
-    done
-    [ -s "$fdfile" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fdfile")"
+    start_private_xvfb "$E2E_TMP" "${1:-1024x768}" || fail "Xvfb did not start"
 }
 
 # start_app [env...]: starts the program and waits for its main window.
