@@ -166,4 +166,20 @@ void TCaptureForm::resizeEvent(QResizeEvent* e) {
     TModalForm::resizeEvent(e);
     // The picture fills the window (client-aligned).
     Image->setGeometry(rect());
+    FitPromptToWidth();
+}
+
+void TCaptureForm::FitPromptToWidth() {
+    // The prompt keeps its 35-pixel face where it fits; on a screen too
+    // narrow for it in the face at hand, it takes the largest size that
+    // shows the whole caption, shadow included, with the margin it has on
+    // the left to spare on the right.
+    QFont font = PromptFont();
+    const int room = width() - 2 * GraphicLabel->x();
+    while (font.pixelSize() > 8) {
+        GraphicLabel->setFont(font);
+        if (GraphicLabel->sizeHint().width() <= room)
+            break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
 }

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Gives the prompt a size that fits the window's width.
+    void FitPromptToWidth();
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;
