@@ -2,6 +2,8 @@
 #include "platform/RegFile.h"
 #include "platform/Registry.h"
 
+#include "RegistryCases.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,8 @@ private slots:
     void savesAndLoadsTheSettings();
     void typedReads_data();
     void typedReads();
+    void foreignValuesKept_data();
+    void foreignValuesKept();
     void openReadOnlyNeverCreates_data();
     void openReadOnlyNeverCreates();
     void unreadableFileIsNeverReplaced_data();
@@ -194,49 +198,7 @@ void TestRegistry::savesAndLoadsTheSettings() {
 }
 
 void TestRegistry::typedReads_data() {
-    QTest::addColumn<QString>("line"); // the value "V" as a line of the file
-    QTest::addColumn<bool>("asInteger");
-    QTest::addColumn<QVariant>("result");
-    QTest::addColumn<QString>("error");
-    const QString invalid = "Invalid data type for 'V'";
-    const QString failed = "Failed to get data for 'V'";
-    auto integer = [](const char* tag, const char* line, const QVariant& result,
-                      const QString& error) {
-        QTest::newRow(tag) << QString::fromUtf8(line) << true << result << error;
-    };
-    auto text = [](const char* tag, const char* line, const QVariant& result,
-                   const QString& error) {
-        QTest::newRow(tag) << QString::fromUtf8(line) << false << result << error;
-    };
-    integer("dword", R"("V"=dword:0000001c)", 28, "");
-    integer("negative dword", R"("V"=dword:ffffff9c)", -100, "");
-    integer("short dword", R"("V"=hex(4):01,02)", 0x0201, "");
-    integer("text of three characters", R"("V"="100")", {}, invalid);
-    integer("text of four characters", R"("V"="1000")", {}, failed);
-    integer("empty text", R"("V"="")", {}, invalid);
-    integer("expandable text of four characters", R"("V"=hex(2):31,00,32,00,33,00,34,00,00,00)", {},
-            failed);
-    integer("four bytes of binary", R"("V"=hex:01,02,03,04)", {}, invalid);
-    integer("five bytes of binary", R"("V"=hex:01,02,03,04,05)", {}, failed);
-    integer("qword", R"("V"=hex(b):01,00,00,00,00,00,00,00)", {}, failed);
-    integer("big-endian dword", R"("V"=hex(5):00,00,00,01)", {}, invalid);
-    integer("missing", R"("W"=dword:1)", {}, failed);
-    integer("data that does not parse", R"("V"=dword:xyz)", {}, failed);
-    text("text", R"("V"="$00FFFFFF")", "$00FFFFFF", "");
-    text("text with odd characters", "\"V\"=\"na\u00efve \\\" \u2603\"", "na\u00efve \" \u2603",
-         "");
-    text("empty text", R"("V"="")", "", "");
-    text("expandable text, not expanded",
-         R"("V"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00)", "%TEMP%\\x", "");
-    text("up to the first NUL", R"("V"=hex(1):41,00,00,00,42,00,00,00)", "A", "");
-    text("text without its NUL", R"("V"=hex(1):41,00,42,00)", "AB", "");
-    text("odd byte count", R"("V"=hex(1):41,00,42)", "AB", "");
-    text("dword", R"("V"=dword:000000ff)", {}, invalid);
-    text("binary", R"("V"=hex:41,00)", {}, invalid);
-    text("multi-string", R"("V"=hex(7):41,00,00,00,00,00)", {}, invalid);
-    text("size 0 of binary", R"("V"=hex:)", "", "");
-    text("size 0 of a dword", R"("V"=hex(4):)", "", "");
-    text("missing", R"("W"="x")", "", "");
+    RegistryCases::AddTypedReads();
 }
 
 // Reads fail and succeed by the value's type and size.
@@ -260,6 +222,35 @@ void TestRegistry::typedReads() {
     QCOMPARE(message, error);
     if (error.isEmpty())
         QCOMPARE(got, result);
+}
+
+void TestRegistry::foreignValuesKept_data() {
+    RegistryCases::AddForeignValues();
+}
+
+// A save writes its nine values and keeps what others stored beside them.
+void TestRegistry::foreignValuesKept() {
+    QFETCH(QString, subkey);
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    const QString key = subkey.isEmpty() ? kKey : kKey + "\\" + subkey;
+    const QByteArray before =
+        (QString::fromLatin1(kHeader) + "[" + key + "]\r\n" + line + "\r\n").toUtf8();
+    const auto stored = RegDocument::Parse(before)->Value(key, name);
+    QVERIFY(stored);
+    WriteAll(SettingsPath(), before);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    RegistryCases::SaveTheSettings(registry);
+
+    const QByteArray after = ReadAll(SettingsPath());
+    const auto doc = RegDocument::Parse(after);
+    QVERIFY(doc);
+    QCOMPARE(doc->Value(key, name), stored);
+    QCOMPARE(doc->Value(kKey, "Top"), RegValue::Dword(120));
+    QCOMPARE(doc->Value(kKey, "Color7"), RegValue::String("$00FFFFFF"));
+    QVERIFY2(after.contains(line.toUtf8()), after.constData()); // the line itself, unchanged
 }
 
 void TestRegistry::openReadOnlyNeverCreates_data() {

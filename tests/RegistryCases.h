@@ -1,0 +1,100 @@
+#pragma once
+
+// Cases that every backend of the settings store must pass, as QtTest rows:
+// the settings file (tst_registry) and the Windows registry itself
+// (tests/windows/tst_registry_win, run under Wine here). Values are given as
+// lines of a `.reg` file, which both can hold: the file test writes the line,
+// the Windows test stores the typed value that the line means, as an import
+// by the registry editor would.
+
+#include "platform/Registry.h"
+
+#include <QString>
+#include <QVariant>
+#include <QtTest>
+
+namespace RegistryCases {
+
+// Columns: line (the value "V" as a line of a .reg file), asInteger (read with
+// ReadInteger, else ReadString), result, error ("" when the read succeeds).
+// Reads succeed or fail by the value's type and size.
+inline void AddTypedReads() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("asInteger");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+    const QString invalid = "Invalid data type for 'V'";
+    const QString failed = "Failed to get data for 'V'";
+    auto integer = [](const char* tag, const char* line, const QVariant& result,
+                      const QString& error) {
+        QTest::newRow(tag) << QString::fromUtf8(line) << true << result << error;
+    };
+    auto text = [](const char* tag, const char* line, const QVariant& result,
+                   const QString& error) {
+        QTest::newRow(tag) << QString::fromUtf8(line) << false << result << error;
+    };
+    integer("dword", R"("V"=dword:0000001c)", 28, "");
+    integer("negative dword", R"("V"=dword:ffffff9c)", -100, "");
+    integer("short dword", R"("V"=hex(4):01,02)", 0x0201, "");
+    integer("text of three characters", R"("V"="100")", {}, invalid);
+    integer("text of four characters", R"("V"="1000")", {}, failed);
+    integer("empty text", R"("V"="")", {}, invalid);
+    integer("expandable text of four characters", R"("V"=hex(2):31,00,32,00,33,00,34,00,00,00)", {},
+            failed);
+    integer("four bytes of binary", R"("V"=hex:01,02,03,04)", {}, invalid);
+    integer("five bytes of binary", R"("V"=hex:01,02,03,04,05)", {}, failed);
+    integer("qword", R"("V"=hex(b):01,00,00,00,00,00,00,00)", {}, failed);
+    integer("big-endian dword", R"("V"=hex(5):00,00,00,01)", {}, invalid);
+    integer("missing", R"("W"=dword:1)", {}, failed);
+    // An import skips the line, so the value is missing.
+    integer("data that does not parse", R"("V"=dword:xyz)", {}, failed);
+    text("text", R"("V"="$00FFFFFF")", "$00FFFFFF", "");
+    text("text with odd characters", "\"V\"=\"na\u00efve \\\" \u2603\"", "na\u00efve \" \u2603",
+         "");
+    text("empty text", R"("V"="")", "", "");
+    text("expandable text, not expanded",
+         R"("V"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,78,00,00,00)", "%TEMP%\\x", "");
+    text("up to the first NUL", R"("V"=hex(1):41,00,00,00,42,00,00,00)", "A", "");
+    text("text without its NUL", R"("V"=hex(1):41,00,42,00)", "AB", "");
+    text("odd byte count", R"("V"=hex(1):41,00,42)", "AB", "");
+    text("dword", R"("V"=dword:000000ff)", {}, invalid);
+    text("binary", R"("V"=hex:41,00)", {}, invalid);
+    text("multi-string", R"("V"=hex(7):41,00,00,00,00,00)", {}, invalid);
+    text("size 0 of binary", R"("V"=hex:)", "", "");
+    text("size 0 of a dword", R"("V"=hex(4):)", "", "");
+    text("missing", R"("W"="x")", "", "");
+}
+
+// Columns: subkey (below the settings key, "" for the key itself), name, line
+// (that value as a line of a .reg file). Values that another program or the
+// user put beside ours: a save of the nine settings values keeps each of them
+// exactly, type and data.
+inline void AddForeignValues() {
+    QTest::addColumn<QString>("subkey");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line");
+    auto row = [](const char* tag, const char* subkey, const QString& name, const char* line) {
+        QTest::newRow(tag) << QString::fromUtf8(subkey) << name << QString::fromUtf8(line);
+    };
+    row("qword", "", "Unknown", R"("Unknown"=hex(b):01,00,00,00,00,00,00,00)");
+    row("binary", "", "Flags", R"("Flags"=hex:01,02,03,04,05)");
+    row("empty binary", "", "Empty", R"("Empty"=hex:)");
+    row("expandable text", "", "Path", R"("Path"=hex(2):25,00,54,00,4d,00,50,00,25,00,00,00)");
+    row("multi-string", "", "List", R"("List"=hex(7):41,00,00,00,42,00,00,00,00,00)");
+    row("the default value", "", "", R"(@="default")");
+    row("a name beyond Latin-1", "", QString::fromUtf8("Z\u00fcrich \u2603"),
+        "\"Z\u00fcrich \u2603\"=\"na\u00efve\"");
+    row("a name like ours", "", "Color8", R"("Color8"=dword:00000008)");
+    row("one of our names in a subkey", "Sub", "Top", R"("Top"="not ours")");
+    row("text in a subkey", "Sub", "Inner", R"("Inner"="x")");
+}
+
+// The nine values a save of the main window writes, in its order.
+inline void SaveTheSettings(TRegistry& registry) {
+    registry.WriteInteger("Top", 120);
+    registry.WriteInteger("Left", -40);
+    for (int n = 1; n <= 7; ++n)
+        registry.WriteString(QStringLiteral("Color%1").arg(n), QStringLiteral("$00FFFFFF"));
+}
+
+} // namespace RegistryCases
