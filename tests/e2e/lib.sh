@@ -65,3 +65,38 @@ pixel() {
 settings_file() {
     echo "$XDG_CONFIG_HOME/Vellmark/Kromlo.reg"
 }
+
+# expected X Y: the pattern's color at device pixel (X, Y) as RRGGBB. Red is
+# x's low byte, green y's low byte, blue the high nibbles of x (low) and y.
+expected() {
+    printf '%02X%02X%02X' $(($1 & 255)) $(($2 & 255)) $((($1 >> 8) | (($2 >> 8) << 4)))
+}
+
+# show_pattern: fills the root window with the pattern at the screen's size
+# (python3 writes it, ImageMagick's display puts it on the root window).
+# The program must be running: the server resets the root window when its
+# last client leaves.
+show_pattern() {
+    command -v python3 >/dev/null || fail "python3 not found"
+    command -v display >/dev/null || fail "display not found: install imagemagick"
+    local w h
+    read -r w h <<<"$(xdotool getdisplaygeometry)"
+    python3 - "$w" "$h" "$E2E_TMP/pattern.ppm" <<'EOF'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+low = bytes(x & 0xFF for x in range(w))
+high = bytes(x >> 8 for x in range(w))
+out = bytearray(b"P6\n%d %d\n255\n" % (w, h))
+row = bytearray(3 * w)
+row[0::3] = low
+for y in range(h):
+    row[1::3] = bytes([y & 0xFF]) * w
+    row[2::3] = high.translate(bytes((b + ((y >> 8) << 4)) & 0xFF for b in range(256)))
+    out += row
+open(sys.argv[3], "wb").write(out)
+EOF
+    # display reports failure even when it has set the background; the
+    # pixel check below tells.
+    display -window root "$E2E_TMP/pattern.ppm" 2>/dev/null || true
+    [ "$(pixel 1001 5)" = "$(expected 1001 5)" ] || fail "the pattern is not on the screen"
+}
