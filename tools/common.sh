@@ -21,6 +21,17 @@ KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The benchmarks.
 KROMLO_BENCH_PACKAGES=(libbenchmark-dev)
 
+# Windows: the MinGW-w64 cross compiler (posix threads) and what unpacks
+# Debian's Qt source (tools/windows-qt.sh builds Qt for Windows from it).
+KROMLO_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils)
+# Running and testing the Windows programs: Wine, with the resource reader
+# that checks the icon and version block of Kromlo.exe.
+KROMLO_WINDOWS_TEST_PACKAGES=(wine wine64 icoutils)
+# The Qt for Windows: built once, outside the clone, and kept for later runs.
+KROMLO_CACHE="${KROMLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kromlo}"
+KROMLO_WINDOWS_QT_VERSION=6.4.2
+KROMLO_WINDOWS_QT_PREFIX="$KROMLO_CACHE/qt6-mingw-$KROMLO_WINDOWS_QT_VERSION"
+
 # Installs whichever of the named Debian packages are missing.
 ensure_packages() {
     local missing=()
@@ -44,4 +55,14 @@ build_tree() {
     shift 2
     cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
     cmake --build "$dir" -j"$(nproc)"
+}
+
+# Configures and builds into $1, for Windows, with the Qt for Windows that
+# tools/windows-qt.sh keeps in the cache folder; extra options follow.
+build_windows_tree() {
+    local dir="$1"
+    shift
+    build_tree "$dir" Release \
+        -DCMAKE_TOOLCHAIN_FILE="$KROMLO_WINDOWS_QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$KROMLO_ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
 }
