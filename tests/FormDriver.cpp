@@ -32,6 +32,13 @@ void FormDriver::doubleClick(QWidget* w, Qt::MouseButton button) {
     QTest::mouseDClick(h, button, Qt::NoModifier, p);
 }
 
+void FormDriver::wheel(QWidget* w, int notches) {
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
 void FormDriver::key(Qt::Key k, Qt::KeyboardModifiers mods) {
     QTest::keyClick(form_->windowHandle(), k, mods);
 }

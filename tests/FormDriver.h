@@ -21,6 +21,9 @@ public:
     void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));
     void doubleClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton);
     void rightClick(QWidget* w) { click(w, Qt::RightButton); }
+    // Turns the mouse wheel over the middle of `w`, by whole notches; positive
+    // turns it away from the user.
+    void wheel(QWidget* w, int notches);
     // Keys go to the window; they reach the focused control.
     void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);

@@ -24,6 +24,8 @@ private slots:
     void scrollBarDrag();
     void scrollBarKeys_data();
     void scrollBarKeys();
+    void wheelOverScrollBar_data();
+    void wheelOverScrollBar();
     void hexTyping();
     void hexInvalidAndLength();
     void decimalTyping();
@@ -136,6 +138,38 @@ void TestColorForm::scrollBarKeys() {
     d.key(Qt::Key(key));
     QCOMPARE(f->BScrollBar->Position(), expected);
     const TColor c = RgbColor(255, 255, expected);
+    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+}
+
+void TestColorForm::wheelOverScrollBar_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("button") << "CloseButton"
+                            << "";
+    QTest::newRow("another bar") << "GScrollBar"
+                                 << "";
+    QTest::newRow("decimal field") << "R_Edit"
+                                   << "12";
+    QTest::newRow("hex field, unfinished") << "HEXEdit"
+                                           << "ab";
+}
+
+// The wheel over a bar that lacks the focus moves it, and the color with it,
+// as a click on the bar would.
+void TestColorForm::wheelOverScrollBar() {
+    QFETCH(QString, focused);
+    QFETCH(QString, typed);
+    FormDriver d;
+    TColorForm* f = d.form();
+    QWidget* w = f->findChild<QWidget*>(focused);
+    d.focus(w);
+    d.type(typed);
+    const int before = f->RScrollBar->Position();
+    d.wheel(f->RScrollBar, 2);
+    QCOMPARE(f->focusWidget(), f->RScrollBar);
+    const int red = f->RScrollBar->Position();
+    QVERIFY2(red != before, "the wheel moved the bar");
+    const TColor c = RgbColor(red, 255, 255);
     QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
 }
 
