@@ -253,10 +253,10 @@ void TestColorForm::leavingDecimalField_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("focusAfter");
     QTest::addColumn<int>("red");
-    // Leaving the field applies its rewritten "000", whether the focus goes
-    // to another decimal field or elsewhere.
+    // The emptied field shows 000 either way. Only another decimal field
+    // applies it; anywhere else the color and the other views stay.
     QTest::newRow("tab") << int(Qt::Key_Tab) << "G_Edit" << 0;
-    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "BScrollBar" << 0;
+    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "BScrollBar" << 255;
 }
 
 void TestColorForm::leavingDecimalField() {
@@ -272,9 +272,10 @@ void TestColorForm::leavingDecimalField() {
     d.key(Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(f->focusWidget()->objectName(), focusAfter);
     QCOMPARE(f->R_Edit->Value(), 0.0L);
-    QCOMPARE(f->R_Edit->Text().toInt(), 0);
-    QCOMPARE(RedOf(f->ColorPanel->Color()), red);
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("000"));
+    QCOMPARE(f->ColorPanel->Color(), RgbColor(red, 255, 255));
     QCOMPARE(f->RScrollBar->Position(), red);
+    QCOMPARE(f->GScrollBar->Position(), 255);
     QCOMPARE(f->HEXEdit->text(), WebHexText(RgbColor(red, 255, 255)));
 }
 
@@ -379,12 +380,13 @@ void TestColorForm::urlLabel() {
 }
 
 void TestColorForm::randomUseKeepsViewsInStep() {
-    // Seeded random use: after every action all views agree with the preview,
-    // except the field being typed in, and the preview is a plain RGB color.
+    // Seeded random use: after every action the views agree by the window's
+    // rules (see ViewsInStep), and the preview is a plain RGB color.
     const quint32 seed = qEnvironmentVariableIntValue("KROMLO_SEED") ? quint32(qEnvironmentVariableIntValue("KROMLO_SEED")) : 20261215u;
     QRandomGenerator rng(seed);
     FormDriver d;
     TColorForm* f = d.form();
+    ViewsInStep views(d);
     ErrorBoxRecorder errors;
     QWidget* targets[] = {f->HEXEdit, f->RScrollBar, f->GScrollBar, f->BScrollBar,
                           f->R_Edit,  f->G_Edit,     f->B_Edit,     f->SAvedColor2Panel};
@@ -410,12 +412,8 @@ void TestColorForm::randomUseKeepsViewsInStep() {
         }
         if (!f->isVisible())
             break;
-        QWidget* focus = f->focusWidget();
-        const QString except = focus == f->HEXEdit                         ? QStringLiteral("HEXEdit")
-                               : qobject_cast<TCurrencyEdit*>(focus) ? QStringLiteral("RGB")
-                                                                     : QString();
-        const QString bad = d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, except);
-        QVERIFY2(bad.isEmpty() && (f->ColorPanel->Color() >> 24) == 0,
+        const QString bad = views.Check();
+        QVERIFY2(bad.isEmpty(),
                  qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(bad)));
     }
     QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));

@@ -198,18 +198,32 @@ void TestColorSlots::saveThenLoadEverySlot() {
 
 void TestColorSlots::copyHexAsTyped_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("lower case") << "ff8000";
-    QTest::newRow("incomplete") << "FF0";
-    QTest::newRow("not hex") << "12345G";
+    QTest::addColumn<bool>("leave"); // Tab away from the field before the copy
+    QTest::newRow("lower case") << "ff8000" << false;
+    QTest::newRow("incomplete") << "FF0" << false;
+    QTest::newRow("not hex") << "12345G" << false;
+    QTest::newRow("lower case, left") << "ff8000" << true;
+    QTest::newRow("incomplete, left") << "ab" << true;
+    QTest::newRow("not hex, left") << "12345G" << true;
 }
 
 void TestColorSlots::copyHexAsTyped() {
     QFETCH(QString, typed);
+    QFETCH(bool, leave);
     FormDriver d;
     TColorForm* f = d.form();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     d.focus(f->HEXEdit);
     d.type(typed);
+    const TColor color = f->ColorPanel->Color();
+    if (leave) {
+        d.key(Qt::Key_Tab);
+        QCOMPARE(f->focusWidget(), f->RScrollBar);
+        // The field keeps the text as typed; an entry that never made a color
+        // changes nothing.
+        QCOMPARE(f->HEXEdit->text(), typed);
+        QCOMPARE(f->ColorPanel->Color(), color);
+    }
     d.rightClick(f->ColorPanel);
     QVERIFY(QTest::qWaitFor([f] { return f->MainPopupMenu->isVisible(); }, 2000));
     QCOMPARE(f->MainPopupMenu->pos(), f->ColorPanel->mapToGlobal(f->ColorPanel->rect().center()));
@@ -217,6 +231,7 @@ void TestColorSlots::copyHexAsTyped() {
     QTest::keyClick(f->MainPopupMenu, Qt::Key_Return);
     QCOMPARE(QGuiApplication::clipboard()->text(), typed);
     QCOMPARE(f->focusWidget(), f->ColorPanel);
+    QCOMPARE(f->HEXEdit->text(), typed);
 }
 
 void TestColorSlots::dialogFirstOpening() {

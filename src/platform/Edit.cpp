@@ -11,9 +11,3 @@ void TEdit::focusInEvent(QFocusEvent* e) {
     if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason)
         selectAll();
 }
-
-void TEdit::focusOutEvent(QFocusEvent* e) {
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
-        emit OnExit();
-}

@@ -16,10 +16,7 @@ public:
 
 signals:
     void OnChange();
-    // The focus moved to another control (not to a menu or another window).
-    void OnExit();
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 };
