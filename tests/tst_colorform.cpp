@@ -21,6 +21,8 @@ class TestColorForm : public QObject {
 private slots:
     void startsWhite();
     void tabOrder();
+    void tabFromPanel_data();
+    void tabFromPanel();
     void scrollBarDrag();
     void scrollBarKeys_data();
     void scrollBarKeys();
@@ -70,6 +72,38 @@ void TestColorForm::tabOrder() {
     QCOMPARE(seen, order);
     d.key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(f->focusWidget(), f->B_Edit);
+}
+
+void TestColorForm::tabFromPanel_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("previous");
+    // The preview gets the focus from "Copy to clipboard as hex", a slot from
+    // the accelerator of "C&olor slots". Tab and Shift+Tab go on from there
+    // in the layout's order, though the panels are no tab stops themselves.
+    QTest::newRow("preview") << "ColorPanel"
+                             << "ColorDialogButton"
+                             << "CloseButton";
+    QTest::newRow("slot") << "SAvedColor1Panel"
+                          << "HEXEdit"
+                          << "ScreenCaptureButton";
+}
+
+void TestColorForm::tabFromPanel() {
+    QFETCH(QString, panel);
+    QFETCH(QString, next);
+    QFETCH(QString, previous);
+    for (const bool forward : {true, false}) {
+        FormDriver d;
+        TColorForm* f = d.form();
+        if (panel == QLatin1String("ColorPanel"))
+            f->CopytoclipboardasHTML1->trigger();
+        else
+            d.key(Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(f->focusWidget()->objectName(), panel);
+        d.key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(f->focusWidget()->objectName(), forward ? next : previous);
+    }
 }
 
 void TestColorForm::scrollBarDrag() {

@@ -63,6 +63,13 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
     UrlLabel->setFont(linkFont);
 
     FitToFont();
+    // The preview is no tab stop but takes the focus from its menu ("Copy to
+    // clipboard as hex"). It stands second in the tab order, so Tab goes on
+    // from it to "Color &dialog" and Shift+Tab back to "&Close". Qt leaves a
+    // control that takes no focus out of setTabOrder: place it while it would.
+    ColorPanel->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(CloseButton, ColorPanel);
+    ColorPanel->setFocusPolicy(Qt::NoFocus);
     SettingsGroupBox->setFirstControl(HEXEdit);
     SlotGroupBox->setFirstControl(SAvedColor1Panel);
     B_Edit->raise();

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # The hex text reaches the real clipboard, readable by another program while
-# Kromlo runs, exactly as typed; the color dialog leaves no file of Qt's own.
+# Kromlo runs, exactly as typed; after the copy, Tab goes on to "Color
+# &dialog"; the color dialog leaves no file of Qt's own.
 source "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
 start_xvfb 1024x768
 start_app
+
+# wait_dialog: the color dialog's window, once it shows.
+wait_dialog() {
+    local dialog=""
+    for _ in $(seq 100); do
+        dialog=$(xdotool search --onlyvisible --name 'Select Color' 2>/dev/null | head -n1 || true)
+        [ -n "$dialog" ] && break
+        sleep 0.05
+    done
+    [ -n "$dialog" ] || fail "the color dialog did not open"
+    sleep 0.3
+}
 
 xdotool key alt+e
 xdotool type --delay 20 ab12cd
@@ -17,16 +30,17 @@ sleep 0.3
 got=$(timeout 5 xclip -o -selection clipboard)
 [ "$got" = ab12cd ] || fail "clipboard holds '$got', expected ab12cd"
 
-# Open the color dialog and cancel it, then close the program.
-xdotool key alt+d
-dialog=""
-for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name 'Select Color' 2>/dev/null | head -n1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.05
-done
-[ -n "$dialog" ] || fail "the color dialog did not open"
+# The copy leaves the focus on the preview, second in the tab order: Tab goes
+# on to "Color &dialog", and Space presses it.
+xdotool key Tab space
+wait_dialog
+kill -0 "$APP_PID" 2>/dev/null || fail "Tab and Space after the copy ended the program"
+xdotool key Escape
 sleep 0.3
+
+# Open the color dialog by its accelerator and cancel it, then close the program.
+xdotool key alt+d
+wait_dialog
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
