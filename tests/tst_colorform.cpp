@@ -1,7 +1,9 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -30,6 +32,8 @@ private slots:
     void wheelOverScrollBar();
     void hexTyping();
     void hexInvalidAndLength();
+    void hexPasteTakesFirstLine_data();
+    void hexPasteTakesFirstLine();
     void decimalTyping();
     void leavingDecimalField_data();
     void leavingDecimalField();
@@ -257,6 +261,79 @@ void TestColorForm::hexInvalidAndLength() {
     d.type(QStringLiteral("12345G"));
     QVERIFY2(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit").isEmpty(), qPrintable(d.describe()));
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("12345G"));
+}
+
+void TestColorForm::hexPasteTakesFirstLine_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Ctrl+V, line break") << "Ctrl+V"
+                                        << "123456" << 0 << 6 << "00ff00\n"
+                                        << "00ff00";
+    QTest::newRow("Shift+Insert, CR LF") << "Shift+Insert"
+                                         << "123456" << 0 << 6 << "00ff00\r\n"
+                                         << "00ff00";
+    QTest::newRow("menu's paste, lines") << "paste"
+                                         << "123456" << 0 << 6 << "ABCDEF\n1\n2"
+                                         << "ABCDEF";
+    QTest::newRow("Ctrl+V inside") << "Ctrl+V"
+                                   << "123456" << 2 << 2 << "ab\ncd"
+                                   << "12ab56";
+    QTest::newRow("Ctrl+V, break first") << "Ctrl+V"
+                                         << "123456" << 2 << 2 << "\nab"
+                                         << "1256";
+    QTest::newRow("Ctrl+V, a bare break") << "Ctrl+V"
+                                          << "123456" << 6 << 0 << "\n"
+                                          << "123456";
+    QTest::newRow("drop, lines") << "drop"
+                                 << "" << 0 << 0 << "00FF00\r\nxx"
+                                 << "00FF00";
+}
+
+// A one-line field takes the first line of a text that comes in whole; the
+// hex field then applies six digits at once, with one change.
+void TestColorForm::hexPasteTakesFirstLine() {
+    QFETCH(QString, how);
+    QFETCH(QString, start);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    FormDriver d;
+    TColorForm* f = d.form();
+    TEdit* hex = f->HEXEdit;
+    d.focus(hex);
+    d.key(Qt::Key_Delete);
+    d.type(start);
+    const TColor before = f->ColorPanel->Color();
+    hex->setSelection(selStart, selLength);
+    QGuiApplication::clipboard()->setText(pasted);
+    QSignalSpy changes(hex, &TEdit::OnChange);
+    if (how == QLatin1String("Ctrl+V")) {
+        d.key(Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("Shift+Insert")) {
+        d.key(Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == QLatin1String("paste")) {
+        hex->paste(); // what the field's own context menu calls
+    } else {
+        QMimeData mime;
+        mime.setText(pasted);
+        const QPoint at(hex->width() - 1, hex->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hex, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hex, &drop);
+    }
+    QCOMPARE(hex->text(), text);
+    QCOMPARE(changes.count(), text == start ? 0 : 1);
+    const TColor c =
+        text.size() == 6
+            ? TextToInteger(QStringLiteral("$") + text.mid(4, 2) + text.mid(2, 2) + text.mid(0, 2))
+            : before;
+    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
 }
 
 void TestColorForm::decimalTyping() {

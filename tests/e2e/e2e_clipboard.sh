@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hex text reaches the real clipboard, readable by another program while
 # Kromlo runs, exactly as typed; after the copy, Tab goes on to "Color
-# &dialog"; the color dialog leaves no file of Qt's own.
+# &dialog"; a pasted line break stays out of the hex field; the color dialog
+# leaves no file of Qt's own.
 source "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
 start_xvfb 1024x768
@@ -37,6 +38,14 @@ wait_dialog
 kill -0 "$APP_PID" 2>/dev/null || fail "Tab and Space after the copy ended the program"
 xdotool key Escape
 sleep 0.3
+
+# Another program's text with a line break at its end: the hex field takes
+# its first line, six digits, and the preview follows.
+printf '00ff00\n' | xclip -selection clipboard 2>/dev/null # it serves until the display ends
+xdotool key alt+e ctrl+v
+sleep 0.3
+got=$(pixel $((WIN_X + 70)) $((WIN_Y + 70)))
+[ "$got" = 00FF00 ] || fail "after pasting 00ff00 and a line break the preview shows $got"
 
 # Open the color dialog by its accelerator and cancel it, then close the program.
 xdotool key alt+d
