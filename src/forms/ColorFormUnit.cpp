@@ -4,6 +4,7 @@
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "platform/ColorDialog.h"
+#include "platform/ContextMenuKey.h"
 #include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
@@ -291,6 +292,8 @@ void TColorForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (OpenContextMenuOnShiftF10(this, e))
+        return;
     QWidget::keyPressEvent(e);
 }
 
