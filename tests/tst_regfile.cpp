@@ -151,9 +151,9 @@ void TestRegFile::strayByteChangesOnlyItsLine() {
 
     doc.SetValue(kKey, "Top", RegValue::Dword(2));
     doc.SetValue(kKey, "Color1", RegValue::String(QString::fromUtf8("\u00e9")));
-    QCOMPARE(doc.ToBytes(), QByteArray(file).replace("dword:00000001\r\n",
-                                                     "dword:00000002\r\n"
-                                                     "\"Color1\"=\"\xC3\xA9\"\r\n"));
+    QCOMPARE(doc.ToBytes(),
+             QByteArray(file).replace("dword:00000001\r\n", "dword:00000002\r\n"
+                                                            "\"Color1\"=\"\xC3\xA9\"\r\n"));
 }
 
 void TestRegFile::foreignContentRoundTrips() {
@@ -400,14 +400,14 @@ void TestRegFile::longByteListWrapsAndReadsBack() {
     QCOMPARE(ParseOrFail(bytes).Value(kKey, "Blob"), (RegValue{RegTypeBinary, data}));
 }
 
-
 void TestRegFile::cutOffByteList_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cutOff"); // the line that is cut off, as it stands in the file
-    const QByteArray start = "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n";
+    const QByteArray start =
+        "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n";
     const QByteArray other = "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Name\"=\"x\"\r\n";
-    QTest::newRow("at the end of the file")
-        << start + "\"Flags\"=hex:01,02,\\" << "\"Flags\"=hex:01,02,\\";
+    QTest::newRow("at the end of the file") << start + "\"Flags\"=hex:01,02,\\"
+                                            << "\"Flags\"=hex:01,02,\\";
     QTest::newRow("before a key line")
         << start + "\"Color1\"=hex(2):32,00,\\\r\n" + other << "\"Color1\"=hex(2):32,00,\\\r\n";
     QTest::newRow("before a blank line")
@@ -427,7 +427,8 @@ void TestRegFile::cutOffByteList() {
     QVERIFY(!doc.Value(kKey, "Flags"));
     QVERIFY(!doc.Value(kKey, "Color1"));
     QVERIFY(!doc.Value(kKey, "Name"));
-    QCOMPARE(doc.Value(other, "Name"), hasOther ? std::optional(RegValue::String("x")) : std::nullopt);
+    QCOMPARE(doc.Value(other, "Name"),
+             hasOther ? std::optional(RegValue::String("x")) : std::nullopt);
 
     doc.SetValue(kKey, "Top", RegValue::Dword(5));
     doc.SetValue(kKey, "Color2", RegValue::String("$00FFFFFF"));
