@@ -396,11 +396,16 @@ void TColorForm::SaveSettings() {
     TRegistry registry;
     if (!registry.OpenKey(kSettingsKey, true))
         return;
+    // One change of the store for all nine values: another instance closing
+    // at the same time cannot mix its values into ours, and the disk is
+    // flushed once. A value that fails still stops the save there.
+    registry.BeginUpdate();
     registry.WriteInteger(QStringLiteral("Top"), y());
     registry.WriteInteger(QStringLiteral("Left"), x());
     for (int n = 1; n <= 7; ++n)
         registry.WriteString(QStringLiteral("Color%1").arg(n),
                              ColorToHexText(SlotPanel(n)->Color()));
+    registry.EndUpdate();
 }
 
 void TColorForm::ScreenCaptureButtonClick(QObject*) {
