@@ -244,6 +244,7 @@ void TestLayout::windowsFitTheirText() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
+    qInfo("%s: %dx%d", QTest::currentDataTag(), window->width(), window->height());
     // Never smaller than drawn.
     const QRect client = drawn.value(window->objectName()).geometry;
     QVERIFY2(window->width() >= client.width() && window->height() >= client.height(),
