@@ -4,6 +4,8 @@
 #include "forms/CaptureFormUnit.h"
 #include "platform/ScreenGrab.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QtTest>
@@ -75,6 +77,71 @@ QPointer<TCaptureForm> Capture(FormDriver& d, const std::function<void(TCaptureF
     return seen;
 }
 
+// What the place of a hidden window shows now, made from the window's look.
+enum class Beneath {
+    Unchanged,      // nothing has repainted yet
+    Repainted,      // a busy picture
+    PlainFaceColor, // one plain color, the window's own face color
+    RightHalfStale, // the left half repainted
+    OneTileStale,   // all repainted but one tile with text or edges
+    HalfFaded,      // a compositor fading the window out
+    LargerAndStale, // unchanged, looked at one pixel wider and higher
+};
+
+// The color that most of the picture's pixels have.
+QRgb MostCommonColor(const QImage& picture) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) & 0xFFFFFF];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+QImage PlaceNow(const QImage& look, Beneath beneath) {
+    QImage busy(look.size(), QImage::Format_RGB32);
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x)
+            busy.setPixel(x, y, PatternPixel(x * 7 + 3, y * 5 + 1));
+    QImage now = look.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&now);
+    switch (beneath) {
+    case Beneath::Unchanged:
+        break;
+    case Beneath::Repainted:
+        painter.drawImage(0, 0, busy);
+        break;
+    case Beneath::PlainFaceColor:
+        now.fill(MostCommonColor(look));
+        break;
+    case Beneath::RightHalfStale:
+        painter.drawImage(QRect(0, 0, now.width() / 2, now.height()), busy,
+                          QRect(0, 0, now.width() / 2, now.height()));
+        break;
+    case Beneath::OneTileStale: {
+        // The tile of the window's top-left corner holds its edge.
+        painter.drawImage(0, 0, busy);
+        painter.drawImage(QPoint(0, 0), look, QRect(0, 0, 16, 16));
+        break;
+    }
+    case Beneath::HalfFaded:
+        painter.setOpacity(0.5);
+        painter.drawImage(0, 0, busy);
+        break;
+    case Beneath::LargerAndStale: {
+        painter.end();
+        QImage larger(now.width() + 1, now.height() + 1, QImage::Format_RGB32);
+        larger.fill(Qt::black);
+        QPainter(&larger).drawImage(0, 0, now);
+        return larger;
+    }
+    }
+    return now;
+}
+
 } // namespace
 
 class TestCaptureForm : public QObject {
@@ -88,6 +155,8 @@ private slots:
     void keys();
     void capturesInARow();
     void unreadableScreen();
+    void hiddenWindowStillShows_data();
+    void hiddenWindowStillShows();
 };
 
 void TestCaptureForm::initTestCase() {
@@ -261,6 +330,28 @@ void TestCaptureForm::unreadableScreen() {
     const auto leftOver = QApplication::topLevelWidgets();
     for (QWidget* w : leftOver)
         QVERIFY(!qobject_cast<TCaptureForm*>(w));
+}
+
+void TestCaptureForm::hiddenWindowStillShows_data() {
+    QTest::addColumn<Beneath>("beneath");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("unchanged") << Beneath::Unchanged << true;
+    QTest::newRow("repainted") << Beneath::Repainted << false;
+    QTest::newRow("plain, in the window's face color") << Beneath::PlainFaceColor << false;
+    QTest::newRow("left half repainted") << Beneath::RightHalfStale << true;
+    QTest::newRow("one tile with an edge left") << Beneath::OneTileStale << true;
+    QTest::newRow("half faded out") << Beneath::HalfFaded << false;
+    QTest::newRow("looked at a pixel larger") << Beneath::LargerAndStale << true;
+}
+
+// Whether the place of the hidden main window still shows it, judged against
+// the window's own drawing.
+void TestCaptureForm::hiddenWindowStillShows() {
+    QFETCH(Beneath, beneath);
+    QFETCH(bool, shows);
+    FormDriver d;
+    const QImage look = d.form()->grab().toImage();
+    QCOMPARE(AreaStillShows(look, PlaceNow(look, beneath)), shows);
 }
 
 QTEST_MAIN(TestCaptureForm)

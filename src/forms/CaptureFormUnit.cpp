@@ -17,8 +17,11 @@
 namespace {
 
 // How long the capture waits at most for the hidden windows to leave the
-// screen, in milliseconds.
-constexpr int kMaxSettleMs = 300;
+// screen, in milliseconds: the windows beneath repaint the place they get
+// back when they get to it, which on a busy machine takes a few hundred
+// milliseconds. Where one never does, the capture opens after this time and
+// shows what is there.
+constexpr int kMaxSettleMs = 500;
 
 // The prompt's face: a rounded, friendly one where the first is missing
 // (fontconfig would otherwise stand in a script face for it), 35 pixels high.

@@ -3,30 +3,12 @@
 #include "platform/XcbConnection_unix.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// The program's windows that a capture must not show: hidden normal windows
-// and dialogs that have been on the screen (menus and tooltips are left out).
-std::vector<QWindow*> HiddenWindows() {
-    std::vector<QWindow*> hidden;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowType type = window->type();
-        if (!window->isVisible() && window->handle() && (type == Qt::Window || type == Qt::Dialog))
-            hidden.push_back(window);
-    }
-    return hidden;
-}
-
-} // namespace
 
 #ifdef KROMLO_X11
 
@@ -148,34 +130,28 @@ void ShowScreenAsBackground(QWidget* window, QScreen* screen) {
 }
 
 void WaitUntilHiddenWindowsGone(int maxMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(maxMs);
     // Sends the unmap requests that hiding queued.
     QCoreApplication::processEvents();
     xcb_connection_t* connection = XcbConnection();
-    const std::vector<QWindow*> hidden = HiddenWindows();
-    if (!connection || hidden.empty())
+    const std::vector<HiddenWindowTrace> traces = HiddenWindowTraces();
+    if (!connection || traces.empty())
         return;
 
     std::vector<TopLevel> tops;
-    for (QWindow* window : hidden)
-        tops.push_back(TopLevelOf(connection, xcb_window_t(window->winId())));
+    for (const HiddenWindowTrace& trace : traces)
+        tops.push_back(TopLevelOf(connection, xcb_window_t(trace.window->winId())));
     while (AnyViewable(connection, tops)) {
-        if (clock.elapsed() >= maxMs)
+        if (deadline.hasExpired())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         QCoreApplication::processEvents();
     }
 
-    // Without a compositor the server itself has drawn the uncovered parts
-    // by now. A compositor shows them a frame later, or after a fade-out.
-    if (!CompositorRuns(connection, tops.front().root))
-        return;
-    for (QWindow* window : hidden) {
-        if (window->screen())
-            WaitUntilAreaSettles(window->screen(), window->frameGeometry(),
-                                 maxMs - int(clock.elapsed()));
-    }
+    // Off the screen now, but the windows beneath may not have repainted yet
+    // (the server draws only the root window's background itself). With a
+    // compositor the change shows a frame later, or after a fade-out.
+    WaitUntilTracesGone(traces, CompositorRuns(connection, tops.front().root), deadline);
 }
 
 #else
@@ -183,16 +159,11 @@ void WaitUntilHiddenWindowsGone(int maxMs) {
 void ShowScreenAsBackground(QWidget*, QScreen*) {}
 
 void WaitUntilHiddenWindowsGone(int maxMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(maxMs);
     QCoreApplication::processEvents();
     // Elsewhere (Wayland, offscreen) nothing tells when the screen shows the
     // change; the places of the hidden windows are watched instead.
-    for (QWindow* window : HiddenWindows()) {
-        if (window->screen())
-            WaitUntilAreaSettles(window->screen(), window->frameGeometry(),
-                                 maxMs - int(clock.elapsed()));
-    }
+    WaitUntilTracesGone(HiddenWindowTraces(), true, deadline);
 }
 
 #endif

@@ -3,7 +3,8 @@
 # every pixel names its own place, so the color that the main window shows
 # after a pick tells exactly which pixel was picked. Real X input throughout:
 # the accelerator opens the capture, presses of each button pick, Esc cancels.
-# The same again at a scale factor of 2, at odd device pixels.
+# The same again at a scale factor of 2, at odd device pixels. Last, the
+# capture beneath a window that repaints late.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -89,11 +90,12 @@ preview_is() {
     fail "$2: the preview shows $got, expected $1"
 }
 
-# pick X Y [BUTTON]: one whole capture with a press at device pixel (X, Y).
+# pick X Y [BUTTON [RRGGBB]]: one whole capture with a press at device pixel
+# (X, Y); the preview then shows RRGGBB, the pattern there by default.
 pick() {
     open_capture
     xdotool mousemove "$1" "$2" click "${3:-1}"
-    preview_is "$(expected "$1" "$2")" "pick at $1,$2 with button ${3:-1}"
+    preview_is "${4:-$(expected "$1" "$2")}" "pick at $1,$2 with button ${3:-1}"
 }
 
 # pick_on_prompt: a press on a lime letter of the prompt, at odd device
@@ -172,4 +174,41 @@ pick_on_prompt
 
 xdotool key Escape
 wait_app_exit
+
+# --- beneath a window that repaints late -----------------------------------
+# Without a compositor the X server leaves the place of the hidden main window
+# as it was until the window beneath repaints it, here 40 ms after it is asked
+# to. The frozen picture must show that window's color where the main window
+# stood, capture after capture.
+[ -n "${KROMLO_LATE_PAINTER:-}" ] || fail "KROMLO_LATE_PAINTER names no helper program"
+BENEATH=3A7F1C
+"$KROMLO_LATE_PAINTER" "$BENEATH" 40 &
+PAINTER_PID=$!
+for _ in $(seq 100); do
+    [ "$(pixel 5 5)" = "$BENEATH" ] && break
+    sleep 0.05
+done
+[ "$(pixel 5 5)" = "$BENEATH" ] || fail "the late-painting window did not appear"
+start_app
+PREVIEW_X=$((WIN_X + 70))
+PREVIEW_Y=$((WIN_Y + 70))
+# Points outside the preview (which takes the picked color): the window's
+# face, "&Close", the red scroll bar, the third slot and the hex field.
+for at in "200 300" "189 91" "120 219" "86 163" "70 296"; do
+    read -r x y <<<"$at"
+    pick "$((WIN_X + x))" "$((WIN_Y + y))" 1 "$BENEATH"
+done
+
+# A window beneath that never repaints: the capture waits a bounded time only.
+kill "$PAINTER_PID"
+wait "$PAINTER_PID" 2>/dev/null || true
+"$KROMLO_LATE_PAINTER" "$BENEATH" never &
+PAINTER_PID=$!
+open_capture
+xdotool key Escape
+preview_is "$BENEATH" "Esc over a window that never repaints"
+xdotool key Escape
+wait_app_exit
+kill "$PAINTER_PID"
+wait "$PAINTER_PID" 2>/dev/null || true
 echo "e2e capture: ok"
