@@ -77,6 +77,27 @@ QPointer<TCaptureForm> Capture(FormDriver& d, const std::function<void(TCaptureF
     return seen;
 }
 
+// Ends every capture window that shows while it lives with Esc, and counts
+// them: a capture opened by mistake neither hangs the test nor goes unseen.
+class CaptureCounter {
+public:
+    CaptureCounter() {
+        watch_.setInterval(5);
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<TCaptureForm*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible() || w->ModalResult() != mrNone)
+                return;
+            ++captures;
+            w->setModalResult(mrCancel);
+        });
+        watch_.start();
+    }
+    int captures = 0;
+
+private:
+    QTimer watch_;
+};
+
 // What the place of a hidden window shows now, made from the window's look.
 enum class Beneath {
     Unchanged,      // nothing has repainted yet
@@ -155,6 +176,8 @@ private slots:
     void keys();
     void capturesInARow();
     void unreadableScreen();
+    void restOfDoubleClick_data();
+    void restOfDoubleClick();
     void hiddenWindowStillShows_data();
     void hiddenWindowStillShows();
 };
@@ -287,11 +310,13 @@ void TestCaptureForm::keys() {
 }
 
 // Each capture takes a new picture in a new window; the second pick wins.
+// The first pick is a whole click, so the second capture's press comes after
+// it has ended.
 void TestCaptureForm::capturesInARow() {
     FakeScreen screen;
     FormDriver d;
     const QPointer<TCaptureForm> first = Capture(d, [](TCaptureForm* w) {
-        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
     });
     QVERIFY2(d.disagreement(PatternColor(10, 20)).isEmpty(),
              qPrintable(d.disagreement(PatternColor(10, 20))));
@@ -330,6 +355,49 @@ void TestCaptureForm::unreadableScreen() {
     const auto leftOver = QApplication::topLevelWidgets();
     for (QWidget* w : leftOver)
         QVERIFY(!qobject_cast<TCaptureForm*>(w));
+}
+
+void TestCaptureForm::restOfDoubleClick_data() {
+    QTest::addColumn<QString>("control"); // where the main window comes back under the pointer
+    QTest::newRow("&Close") << QStringLiteral("CloseButton");
+    QTest::newRow("&Screencolor") << QStringLiteral("ScreenCaptureButton");
+    QTest::newRow("a slot") << QStringLiteral("SAvedColor1Panel");
+}
+
+// The first press of a double click picks and the main window comes back
+// under the pointer; the rest of the double click (release, press with its
+// double-click event, release, 60 ms apart) reaches none of its controls.
+// A click after the double-click interval does.
+void TestCaptureForm::restOfDoubleClick() {
+    QFETCH(QString, control);
+    FakeScreen screen;
+    FormDriver d;
+    auto* target = d.form()->findChild<QWidget*>(control);
+    QVERIFY(target);
+    const QPoint at = target->mapTo(d.form(), target->rect().center());
+    const QPoint global = d.form()->mapToGlobal(at);
+    Capture(d, [&](TCaptureForm* w) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w->mapFromGlobal(global));
+    });
+    const TColor picked = PatternColor(global.x(), global.y());
+    QVERIFY2(d.disagreement(picked).isEmpty(), qPrintable(d.disagreement(picked)));
+
+    CaptureCounter counter;
+    QWindow* window = d.form()->windowHandle();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    // A release moves the test clock past the double-click interval; this
+    // one belongs to the double click.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    QTest::qWait(50);
+    QVERIFY(d.form()->isVisible());
+    QCOMPARE(counter.captures, 0);
+    QVERIFY2(d.disagreement(picked).isEmpty(), qPrintable(d.disagreement(picked)));
+
+    d.click(d.form()->ScreenCaptureButton);
+    QTRY_COMPARE(counter.captures, 1);
 }
 
 void TestCaptureForm::hiddenWindowStillShows_data() {

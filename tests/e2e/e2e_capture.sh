@@ -2,9 +2,10 @@
 # The screen pick on a real X display: the root window shows a pattern whose
 # every pixel names its own place, so the color that the main window shows
 # after a pick tells exactly which pixel was picked. Real X input throughout:
-# the accelerator opens the capture, presses of each button pick, Esc cancels.
-# The same again at a scale factor of 2, at odd device pixels. Last, the
-# capture beneath a window that repaints late.
+# the accelerator opens the capture, presses of each button pick, Esc cancels,
+# a double click picks once and reaches nothing else. The same again at a
+# scale factor of 2, at odd device pixels. Last, the capture beneath a window
+# that repaints late.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -98,6 +99,23 @@ pick() {
     preview_is "${4:-$(expected "$1" "$2")}" "pick at $1,$2 with button ${3:-1}"
 }
 
+# double_click_pick X Y: a capture ended by a double click at (X, Y) in the
+# main window's own coordinates, where a button of the main window comes back.
+# The first press picks; the rest of the double click reaches nothing, so the
+# program runs on with the pick and no second capture opens.
+double_click_pick() {
+    local x=$((WIN_X + $1)) y=$((WIN_Y + $2))
+    open_capture
+    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+    preview_is "$(expected "$x" "$y")" "double click at $x,$y"
+    sleep 0.6 # past the double-click interval
+    kill -0 "$APP_PID" 2>/dev/null || fail "a double click at $x,$y ended the program"
+    if xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null 2>&1; then
+        fail "a double click at $x,$y opened a second capture"
+    fi
+    preview_is "$(expected "$x" "$y")" "after the double click at $x,$y"
+}
+
 # pick_on_prompt: a press on a lime letter of the prompt, at odd device
 # coordinates, picks the pattern beneath it.
 pick_on_prompt() {
@@ -142,6 +160,17 @@ pick 0 0 3                       # top-left corner, right button
 pick 1023 767 2                  # bottom-right corner, middle button
 pick "$((WIN_X + 200))" "$((WIN_Y + 300))"
 pick_on_prompt
+
+# A double click where "&Close", "&Screencolor" and the first slot come back
+# (the middle of each). A click after the double-click interval reaches the
+# window.
+double_click_pick 189 91
+double_click_pick 189 19
+double_click_pick 26 163
+xdotool mousemove "$((WIN_X + 189))" "$((WIN_Y + 19))" click 1
+wait_for '^CaptureForm$' >/dev/null
+xdotool key Escape
+wait_gone '^CaptureForm$'
 
 # Other keys do nothing; Esc keeps the last pick.
 before=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
