@@ -1,6 +1,7 @@
 #include "platform/ScreenGrab.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -26,11 +27,6 @@ constexpr int kLookMs = 3;
 // The side of a tile that AreaStillShows compares, in device pixels: small
 // enough that a window's text and edges spread over most of its tiles.
 constexpr int kTraceTile = 16;
-
-QImage GrabArea(QScreen* screen, const QRect& area) {
-    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
-    return screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height()).toImage();
-}
 
 // The tile's pixels of `image` as 0x00RRGGBB, row by row, through `visit`;
 // stops when `visit` returns false.
@@ -62,6 +58,24 @@ QImage AsRgb32(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// What the window last put on the screen, one pixel per device pixel. A
+// raster window keeps that in its backing store, an image in memory; where
+// the store is something else the window is drawn again, which costs a
+// paint of every control.
+QImage LastDrawnLook(QWidget* window) {
+    if (QBackingStore* store = window->backingStore()) {
+        const QPaintDevice* device = store->paintDevice();
+        if (device && device->devType() == QInternal::Image) {
+            // A deep copy: sharing the store's image would make its next
+            // paint detach from the memory that the desktop shows.
+            const auto* image = static_cast<const QImage*>(device);
+            if (!image->isNull())
+                return image->copy();
+        }
+    }
+    return window->grab().toImage();
+}
+
 void Pause(int ms, const QDeadlineTimer& deadline) {
     const qint64 left = deadline.remainingTime(); // -1: no deadline
     std::this_thread::sleep_for(
@@ -84,6 +98,11 @@ QImage GrabScreen(QScreen* screen) {
         picture.convertTo(QImage::Format_RGB32);
     picture.setDevicePixelRatio(screen->devicePixelRatio());
     return picture;
+}
+
+QImage GrabScreenAreaWithQt(QScreen* screen, const QRect& area) {
+    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height()).toImage();
 }
 
 ScreenGrabHook SetScreenGrabHook(ScreenGrabHook hook) {
@@ -128,9 +147,7 @@ std::vector<HiddenWindowTrace> HiddenWindowTraces() {
         trace.window = window;
         trace.screen = window->screen();
         trace.area = widget->geometry();
-        // Drawn again as it was drawn on the screen; a hidden widget draws
-        // all the same.
-        trace.look = widget->grab().toImage();
+        trace.look = LastDrawnLook(widget);
         traces.push_back(std::move(trace));
     }
     return traces;
@@ -147,7 +164,7 @@ void WaitUntilTracesGone(const std::vector<HiddenWindowTrace>& traces, bool unti
                 continue;
             const HiddenWindowTrace& trace = traces[i];
             const QRect inside = trace.area & trace.screen->geometry();
-            QImage now = inside.isEmpty() ? QImage() : GrabArea(trace.screen, inside);
+            QImage now = inside.isEmpty() ? QImage() : GrabScreenArea(trace.screen, inside);
             if (now.isNull()) {
                 gone[i] = true; // nothing on this screen can be looked at
                 continue;

@@ -45,13 +45,19 @@ bool AreaStillShows(const QImage& look, const QImage& now);
 
 // For the per-platform parts of the wait above.
 //
+// The pixels of `area` (logical desktop pixels on `screen`) as displayed now,
+// one per device pixel; a null image where the desktop gives none. The first
+// asks the display server in the fewest round trips the platform allows.
+QImage GrabScreenArea(QScreen* screen, const QRect& area);
+QImage GrabScreenAreaWithQt(QScreen* screen, const QRect& area);
+//
 // A hidden window of the program (a normal window or a dialog that has been
 // on the screen) and what it looked like there.
 struct HiddenWindowTrace {
     QWindow* window = nullptr;
     QScreen* screen = nullptr;
     QRect area;  // the window's client area, logical desktop pixels
-    QImage look; // its own drawing of that area, device pixels
+    QImage look; // what it last drew there, device pixels
 };
 std::vector<HiddenWindowTrace> HiddenWindowTraces();
 

@@ -3,6 +3,8 @@
 #include "platform/XcbConnection_unix.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QSysInfo>
 #include <QWidget>
 #include <QWindow>
 
@@ -129,6 +131,43 @@ void ShowScreenAsBackground(QWidget* window, QScreen* screen) {
     xcb_flush(connection);
 }
 
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection)
+        return GrabScreenAreaWithQt(screen, area);
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    // The root window's coordinates are device pixels.
+    const QRect device(logical.topLeft() + (area.topLeft() - logical.topLeft()) * ratio,
+                       area.size() * ratio);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_t* root = xcb_setup_roots_iterator(setup).data;
+    // A 24-bit screen sends 32 bits a pixel, 0x00RRGGBB in the server's byte
+    // order; a server on a machine of the client's order sends what
+    // Format_RGB32 holds. Anything else takes Qt's way.
+    const bool sameOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) ==
+                           (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    if (!root || root->root_depth != 24 || !sameOrder || device.isEmpty())
+        return GrabScreenAreaWithQt(screen, area);
+    // One round trip.
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, std::int16_t(device.x()),
+                      std::int16_t(device.y()), std::uint16_t(device.width()),
+                      std::uint16_t(device.height()), ~std::uint32_t(0)),
+        nullptr);
+    QImage picture;
+    const std::size_t bytes = std::size_t(device.width()) * std::size_t(device.height()) * 4;
+    if (reply && std::size_t(xcb_get_image_data_length(reply)) == bytes) {
+        picture = QImage(xcb_get_image_data(reply), device.width(), device.height(),
+                         device.width() * 4, QImage::Format_RGB32)
+                      .copy();
+        picture.setDevicePixelRatio(ratio);
+    }
+    std::free(reply);
+    return picture.isNull() ? GrabScreenAreaWithQt(screen, area) : picture;
+}
+
 void WaitUntilHiddenWindowsGone(int maxMs) {
     const QDeadlineTimer deadline(maxMs);
     // Sends the unmap requests that hiding queued.
@@ -155,6 +194,10 @@ void WaitUntilHiddenWindowsGone(int maxMs) {
 }
 
 #else
+
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    return GrabScreenAreaWithQt(screen, area);
+}
 
 void ShowScreenAsBackground(QWidget*, QScreen*) {}
 

@@ -11,4 +11,8 @@ void WaitUntilHiddenWindowsGone(int maxMs) {
     WaitUntilTracesGone(HiddenWindowTraces(), true, deadline);
 }
 
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    return GrabScreenAreaWithQt(screen, area);
+}
+
 void ShowScreenAsBackground(QWidget*, QScreen*) {}

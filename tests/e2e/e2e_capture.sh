@@ -211,13 +211,25 @@ wait_app_exit
 # stood, capture after capture.
 [ -n "${KROMLO_LATE_PAINTER:-}" ] || fail "KROMLO_LATE_PAINTER names no helper program"
 BENEATH=3A7F1C
-"$KROMLO_LATE_PAINTER" "$BENEATH" 40 &
-PAINTER_PID=$!
-for _ in $(seq 100); do
-    [ "$(pixel 5 5)" = "$BENEATH" ] && break
-    sleep 0.05
-done
-[ "$(pixel 5 5)" = "$BENEATH" ] || fail "the late-painting window did not appear"
+PAINTER_PID=""
+
+# start_painter DELAY_MS|never: the helper window over the whole screen, in
+# place of the one before.
+start_painter() {
+    if [ -n "$PAINTER_PID" ]; then
+        kill "$PAINTER_PID"
+        wait "$PAINTER_PID" 2>/dev/null || true
+    fi
+    "$KROMLO_LATE_PAINTER" "$BENEATH" "$1" &
+    PAINTER_PID=$!
+    for _ in $(seq 100); do
+        [ "$(pixel 5 5)" = "$BENEATH" ] && return 0
+        sleep 0.05
+    done
+    fail "the helper window did not appear"
+}
+
+start_painter 40
 start_app
 PREVIEW_X=$((WIN_X + 70))
 PREVIEW_Y=$((WIN_Y + 70))
@@ -227,15 +239,32 @@ for at in "200 300" "189 91" "120 219" "86 163" "70 296"; do
     read -r x y <<<"$at"
     pick "$((WIN_X + x))" "$((WIN_Y + y))" 1 "$BENEATH"
 done
+xdotool key Escape
+wait_app_exit
+
+# The same at a scale factor of 2, where the window covers twice as many
+# device pixels each way; the saved place keeps it on the screen.
+mkdir -p "$XDG_CONFIG_HOME/Vellmark"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"Top"=dword:00000028\r\n"Left"=dword:00000032\r\n' \
+    >"$(settings_file)"
+start_app QT_SCALE_FACTOR=2
+PREVIEW_X=$((WIN_X + 140))
+PREVIEW_Y=$((WIN_Y + 140))
+for at in "400 600" "378 182" "172 592"; do
+    read -r x y <<<"$at"
+    pick "$((WIN_X + x))" "$((WIN_Y + y))" 1 "$BENEATH"
+done
+xdotool key Escape
+wait_app_exit
 
 # A window beneath that never repaints: the capture waits a bounded time only.
-kill "$PAINTER_PID"
-wait "$PAINTER_PID" 2>/dev/null || true
-"$KROMLO_LATE_PAINTER" "$BENEATH" never &
-PAINTER_PID=$!
+start_painter never
+start_app
+PREVIEW_X=$((WIN_X + 70))
+PREVIEW_Y=$((WIN_Y + 70))
 open_capture
 xdotool key Escape
-preview_is "$BENEATH" "Esc over a window that never repaints"
+preview_is FFFFFF "Esc over a window that never repaints"
 xdotool key Escape
 wait_app_exit
 kill "$PAINTER_PID"
