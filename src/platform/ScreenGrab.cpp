@@ -41,7 +41,8 @@ template <typename Visit> bool EveryTilePixel(const QImage& image, const QRect& 
 }
 
 bool OneColor(const QImage& image, const QRect& tile) {
-    const QRgb first = image.pixel(tile.topLeft()) & 0xFFFFFF;
+    const QRgb first =
+        reinterpret_cast<const QRgb*>(image.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
     return EveryTilePixel(image, tile, [first](int, int, QRgb p) { return p == first; });
 }
 
