@@ -177,10 +177,19 @@ void WaitUntilHiddenWindowsGone(int maxMs) {
     if (!connection || traces.empty())
         return;
 
-    std::vector<TopLevel> tops;
-    for (const HiddenWindowTrace& trace : traces)
-        tops.push_back(TopLevelOf(connection, xcb_window_t(trace.window->winId())));
-    while (AnyViewable(connection, tops)) {
+    // The server handles this connection's requests in order, so a window
+    // that is its own top level is off the screen for every later request.
+    // A window manager's frame goes when the manager gets to it.
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::vector<TopLevel> frames;
+    for (const HiddenWindowTrace& trace : traces) {
+        const auto id = xcb_window_t(trace.window->winId());
+        const TopLevel top = TopLevelOf(connection, id);
+        root = top.root;
+        if (top.window != id)
+            frames.push_back(top);
+    }
+    while (AnyViewable(connection, frames)) {
         if (deadline.hasExpired())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,7 +199,7 @@ void WaitUntilHiddenWindowsGone(int maxMs) {
     // Off the screen now, but the windows beneath may not have repainted yet
     // (the server draws only the root window's background itself). With a
     // compositor the change shows a frame later, or after a fade-out.
-    WaitUntilTracesGone(traces, CompositorRuns(connection, tops.front().root), deadline);
+    WaitUntilTracesGone(traces, CompositorRuns(connection, root), deadline);
 }
 
 #else
