@@ -100,7 +100,7 @@ pick() {
 }
 
 # double_click_pick X Y: a capture ended by a double click at (X, Y) in the
-# main window's own coordinates, where a button of the main window comes back.
+# main window's own coordinates, where a control of the main window comes back.
 # The first press picks; the rest of the double click reaches nothing, so the
 # program runs on with the pick and no second capture opens.
 double_click_pick() {
