@@ -57,4 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KROMLO_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The narrow face that the windows' layouts were measured against, and the
+# capture prompt's rounded face; without them the windows grow to fit
+# whatever sans face the machine has.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-freefont-ttf, fonts-comic-neue")
 include(CPack)

@@ -217,7 +217,9 @@ void TestAboutBox::windowAndButtons() {
     box.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("About Kromlo"));
-    QCOMPARE(box.size(), QSize(297, 116));
+    // The layout's size, or wider where the face needs it (tst_layout).
+    QVERIFY2(box.width() >= 297 && box.height() >= 116,
+             qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QVERIFY(box.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -227,14 +229,20 @@ void TestAboutBox::windowAndButtons() {
     QVERIFY2(offCentre.manhattanLength() <= 6,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 
-    QCOMPARE(box.Panel1->geometry(), QRect(7, 7, 282, 77));
+    QCOMPARE(box.Panel1->pos(), QPoint(7, 7));
+    QVERIFY(box.Panel1->width() >= 282 && box.Panel1->height() >= 77);
     QCOMPARE(box.Panel1->frameWidth(), 2);
     QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
-    QCOMPARE(box.OKButton->geometry(), QRect(213, 90, 75, 21));
+    // The buttons keep their size and row; a wider face may move them right.
+    QCOMPARE(box.OKButton->size(), QSize(75, 21));
+    QCOMPARE(box.OKButton->y(), 90);
+    QVERIFY(box.OKButton->x() >= 213);
     QVERIFY(box.OKButton->isDefault());
     QCOMPARE(box.OKButton->ModalResult(), mrOk);
     QCOMPARE(box.LicenceButton->text(), QStringLiteral("&Licence"));
     QCOMPARE(box.LicenceButton->geometry(), QRect(135, 90, 75, 21));
+    // The OK button keeps its margin to the box's right edge.
+    QCOMPARE(box.width() - (box.OKButton->x() + box.OKButton->width()), 297 - (213 + 75));
     QVERIFY(!box.LicenceButton->isDefault());
     QCOMPARE(box.LicenceButton->ModalResult(), 0);
 

@@ -56,7 +56,10 @@ void TestColorForm::startsWhite() {
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
     QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.disagreement(clWhite)));
     QCOMPARE(f->focusWidget(), f->CloseButton);
-    QCOMPARE(f->size(), QSize(235, 320));
+    // The layout's client size, or wider where the face needs room for a
+    // caption (every window's fit is checked in tst_layout).
+    QVERIFY2(f->width() >= 235 && f->height() == 320,
+             qPrintable(QStringLiteral("%1x%2").arg(f->width()).arg(f->height())));
 }
 
 void TestColorForm::tabOrder() {

@@ -52,7 +52,8 @@ struct LabelScene {
 };
 
 QFont PixelFont(int pixels, bool bold = false) {
-    QFont font;
+    // A face with descenders below its pixel size, from the tests' fonts.
+    QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -6,10 +6,15 @@ KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Packages the build needs on Debian.
 KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
     libxkbcommon-dev libxcb1-dev)
+# The narrow sans face that the windows' layouts were measured against (the
+# windows grow to fit any other face, but look as designed with this one), and
+# the rounded face of the capture prompt.
+KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue)
 # Packages the tests need beside them: a private X display, real X input,
-# screenshots and a second clipboard client.
+# screenshots and a second clipboard client; the two font families that the
+# tests' own fontconfig files name (tests/fonts/).
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
-    desktop-file-utils appstream dpkg-dev python3)
+    desktop-file-utils appstream dpkg-dev python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer runtimes.
 KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

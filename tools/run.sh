@@ -4,7 +4,7 @@
 # cleanly and prints where the screenshot is.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${KROMLO_BUILD_PACKAGES[@]}"
+ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_RUN_PACKAGES[@]}"
 build_tree "$KROMLO_ROOT/build-release" Release -DKROMLO_BUILD_TESTS=OFF
 bin="$KROMLO_ROOT/build-release/src/kromlo"
 
@@ -20,7 +20,7 @@ export XDG_CONFIG_HOME="${XDG_CONFIG_HOME:-$HOME/.config}"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     set -e
     "$1" & pid=$!
     for i in $(seq 100); do

@@ -16,7 +16,7 @@ isolate_home() {
 start_private_xvfb() {
     local fdfile="$1/display"
     rm -f "$fdfile"
-    Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp 3>"$fdfile" 2>"$1/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$fdfile" 2>"$1/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fdfile" ] && break

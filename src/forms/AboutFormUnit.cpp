@@ -3,6 +3,7 @@
 #include "forms/LicenceFormUnit.h"
 #include "platform/Cursors.h"
 #include "platform/Fonts.h"
+#include "platform/LayoutFit.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -14,14 +15,6 @@ void ShowAsLink(TLabel* label) {
     QFont f = label->font();
     f.setUnderline(true);
     label->setFont(f);
-}
-
-// Keeps an address clear of the text that leads to it: a face wider than the
-// one the layout was drawn for would otherwise run the two together.
-void KeepAfter(const TLabel* lead, TLabel* address, int gap) {
-    const int left = lead->x() + lead->width() + gap;
-    if (address->x() < left)
-        address->move(left, address->y());
 }
 
 } // namespace
@@ -44,8 +37,8 @@ TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
     // Every label takes the size of its caption, so no text is cut off.
     for (TLabel* label : Panel1->findChildren<TLabel*>())
         label->setAutoSize(true);
-    KeepAfter(Label1, EmailLabel, 3);
-    KeepAfter(Label2, Label3, 6);
+    // A face wider than the layout's moves the addresses on and grows the box.
+    setFixedSize(GrowToFitText(this));
 
     connect(LicenceButton, &QPushButton::clicked, this,
             [this] { LicenceButtonClick(LicenceButton); });

@@ -15,6 +15,7 @@ class QScreen;
 // a large prompt near its top-left corner. The first mouse press, with any
 // button, on the picture or on the prompt, picks the frozen pixel under the
 // cursor's hot spot and ends the run with mrOk; Esc ends it with mrCancel.
+// The rest of the click or double click that picked reaches no window.
 // One window serves one capture and is freed after it.
 //
 // The screen is the one under the mouse pointer when the capture starts: a
@@ -54,12 +55,15 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Gives the prompt a size that fits the window's width.
+    void FitPromptToWidth();
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;
@@ -68,4 +72,5 @@ private:
     QImage ScreenBitmap;        // the frozen screen, one pixel per device pixel
     QRect ScreenRect;           // where the picture lies on the desktop, device pixels
     PressPositionTracker presses_;
+    quint64 pressTimestamp_ = 0; // of the press now being handled, QInputEvent::timestamp()
 };

@@ -9,6 +9,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
 #include "platform/Fonts.h"
+#include "platform/LayoutFit.h"
 #include "platform/PopupMenu.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -93,23 +94,15 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
 }
 
 void TColorForm::FitToFont() {
-    // The layout was drawn for a narrow bitmap font. Where another face
-    // stands in, widen the hex field to show six digits and keep the link
-    // inside the window, right-aligned with the buttons.
-    const QFontMetrics fm(HEXEdit->font());
+    // The layout was drawn for a narrow 11-pixel face; where a wider one
+    // stands in, the window grows so that every caption and field shows in
+    // full. The hex field has no margins of its own and must show any six
+    // hex digits, the decimal fields any three digits.
     HEXEdit->setTextMargins(0, 0, 0, 0);
-    const int hexWidth = fm.horizontalAdvance(QStringLiteral("DDDDDD")) + 6;
-    if (hexWidth > HEXEdit->width())
-        HEXEdit->resize(hexWidth, HEXEdit->height());
-    // Room below the text for the underlined accelerator letter.
-    for (TLabel* label : findChildren<TLabel*>()) {
-        const int h = QFontMetrics(label->font()).height() + 1;
-        if (h > label->height())
-            label->resize(label->width(), h);
-    }
-    const int right = CloseButton->geometry().right();
-    if (UrlLabel->geometry().right() > right)
-        UrlLabel->move(right - UrlLabel->width() + 1, UrlLabel->y());
+    SetFitText(HEXEdit, WidestText(HEXEdit->font(), u"0123456789ABCDEF", 6));
+    for (TCurrencyEdit* field : {R_Edit, G_Edit, B_Edit})
+        SetFitText(field, WidestText(field->font(), u"0123456789", 3));
+    setFixedSize(GrowToFitText(this));
 }
 
 void TColorForm::KeepOnSomeScreen() {
@@ -393,11 +386,16 @@ void TColorForm::SaveSettings() {
     TRegistry registry;
     if (!registry.OpenKey(kSettingsKey, true))
         return;
+    // One change of the store for all nine values: another instance closing
+    // at the same time cannot mix its values into ours, and the disk is
+    // flushed once. A value that fails still stops the save there.
+    registry.BeginUpdate();
     registry.WriteInteger(QStringLiteral("Top"), y());
     registry.WriteInteger(QStringLiteral("Left"), x());
     for (int n = 1; n <= 7; ++n)
         registry.WriteString(QStringLiteral("Color%1").arg(n),
                              ColorToHexText(SlotPanel(n)->Color()));
+    registry.EndUpdate();
 }
 
 void TColorForm::ScreenCaptureButtonClick(QObject*) {

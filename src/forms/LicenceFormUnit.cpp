@@ -2,6 +2,7 @@
 
 #include "platform/Cursors.h"
 #include "platform/Fonts.h"
+#include "platform/LayoutFit.h"
 
 TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
@@ -18,5 +19,8 @@ TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     memoPalette.setColor(QPalette::Disabled, QPalette::Base,
                          memoPalette.color(QPalette::Active, QPalette::Base));
     LicenceMemo->setPalette(memoPalette);
+    // The terms show in full without scroll bars: a wider face makes the
+    // memo taller and moves the button down.
+    setFixedSize(GrowToFitText(this));
     OKButton->setFocus(Qt::OtherFocusReason);
 }

@@ -10,13 +10,16 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::setAutoSize(bool on) {
+    if (on && !laidOut_.isValid())
+        laidOut_ = size();
     autoSize_ = on;
     fitToCaption();
 }
 
 QSize TLabel::sizeHint() const {
+    // The caption and a pixel below it for the underlined letter.
     const QFontMetrics fm(font());
-    return fm.size(Qt::TextShowMnemonic, text());
+    return fm.size(Qt::TextShowMnemonic, text()) + QSize(0, 1);
 }
 
 void TLabel::fitToCaption() {

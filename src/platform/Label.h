@@ -14,6 +14,9 @@ public:
 
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool on);
+    // The size the label was given before it first took its caption's size:
+    // its place in the window's layout.
+    QSize LaidOutSize() const { return laidOut_.isValid() ? laidOut_ : size(); }
     QSize sizeHint() const override;
 
 signals:
@@ -30,5 +33,6 @@ protected:
 private:
     void fitToCaption();
     bool autoSize_ = false;
+    QSize laidOut_;
     bool pressed_ = false;
 };

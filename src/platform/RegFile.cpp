@@ -113,12 +113,9 @@ QByteArray Utf16LeBytes(QStringView text) {
 
 // UTF-8 when the bytes are valid UTF-8 (they come back unchanged from a
 // round trip), otherwise Latin-1: the byte-string code page of older files.
-QString DecodeBytes(const QByteArray& bytes, bool* wasUtf8 = nullptr) {
+QString DecodeBytes(const QByteArray& bytes) {
     QString text = QString::fromUtf8(bytes);
-    const bool utf8 = text.toUtf8() == bytes;
-    if (wasUtf8)
-        *wasUtf8 = utf8;
-    return utf8 ? text : QString::fromLatin1(bytes);
+    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
 }
 
 // Comma-separated bytes of one or two hex digits each; one trailing comma is
@@ -268,27 +265,68 @@ QString RenderData(const RegValue& value, int column, const QString& eol) {
 }
 
 struct PhysicalLine {
-    QStringView content; // without the line break
-    QStringView eol;     // "\r\n", "\n" or "" at the end of the text
+    QString content;  // without the line break
+    QString eol;      // "\r\n", "\n" or "" at the end of the text
+    QByteArray bytes; // the line as the file holds it, its line break included
 };
 
-std::vector<PhysicalLine> SplitLines(const QString& text) {
+// The line break that ends a line whose "\n" is at `nl` (-1: none).
+QString LineBreak(bool crBefore, qsizetype nl) {
+    if (nl < 0)
+        return QString();
+    return crBefore ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+// Byte text split at each "\n" (a "\r" before it belongs to the line break),
+// each line decoded by itself: one line that is not UTF-8 (Latin-1 text of an
+// older program, a stray byte) changes how no other line reads.
+std::vector<PhysicalLine> SplitByteLines(const QByteArray& bytes, qsizetype from) {
     std::vector<PhysicalLine> lines;
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        const qsizetype nl = all.indexOf(QLatin1Char('\n'), start);
-        if (nl < 0) {
-            lines.push_back({all.mid(start), QStringView()});
-            break;
-        }
-        qsizetype end = nl;
-        if (end > start && all.at(end - 1) == QLatin1Char('\r'))
+    qsizetype start = from;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+        qsizetype end = nl < 0 ? bytes.size() : nl;
+        const bool cr = nl >= 0 && end > start && bytes.at(end - 1) == '\r';
+        if (cr)
             --end;
-        lines.push_back({all.mid(start, end - start), all.mid(end, nl + 1 - end)});
-        start = nl + 1;
+        PhysicalLine line;
+        line.content = DecodeBytes(bytes.mid(start, end - start));
+        line.eol = LineBreak(cr, nl);
+        line.bytes = bytes.mid(start, next - start);
+        lines.push_back(std::move(line));
+        start = next;
     }
     return lines;
+}
+
+// Text split the same way; each line's bytes are its UTF-8 form.
+std::vector<PhysicalLine> SplitTextLines(const QString& text) {
+    std::vector<PhysicalLine> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype next = nl < 0 ? text.size() : nl + 1;
+        qsizetype end = nl < 0 ? text.size() : nl;
+        const bool cr = nl >= 0 && end > start && text.at(end - 1) == QLatin1Char('\r');
+        if (cr)
+            --end;
+        PhysicalLine line;
+        line.content = text.mid(start, end - start);
+        line.eol = LineBreak(cr, nl);
+        line.bytes = QStringView(text).mid(start, next - start).toUtf8();
+        lines.push_back(std::move(line));
+        start = next;
+    }
+    return lines;
+}
+
+// A line that ends a byte list cut off by its continuation mark: a key line
+// (or anything else starting with '[') or a blank line. Such a list reads as
+// cut off, not as running on into it.
+bool EndsCutOffList(QStringView content) {
+    const QStringView body = TrimLeft(content);
+    return body.isEmpty() || body.front() == QLatin1Char('[');
 }
 
 } // namespace
@@ -313,31 +351,31 @@ RegValue RegValue::String(const QString& text, std::uint32_t type) {
 
 std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
     RegDocument doc;
-    QString text;
+    std::vector<PhysicalLine> physical;
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         const qsizetype units = (bytes.size() - 2) / 2;
         if ((bytes.size() - 2) % 2 != 0)
             return std::nullopt; // cut off inside a character
-        text.resize(units);
+        QString text(units, Qt::Uninitialized);
         QChar* out = text.data();
         for (qsizetype i = 0; i < units; ++i)
             out[i] = QChar(char16_t(b[2 + 2 * i] | (b[3 + 2 * i] << 8)));
         if (!text.isValidUtf16())
             return std::nullopt; // could not be written as UTF-8 without loss
+        physical = SplitTextLines(text);
     } else if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
         return std::nullopt; // the editor never writes big-endian text
     } else if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         doc.byteOrderMark_ = true;
-        text = DecodeBytes(bytes.mid(3));
+        physical = SplitByteLines(bytes, 3);
     } else {
-        text = DecodeBytes(bytes);
+        physical = SplitByteLines(bytes, 0);
     }
 
-    const std::vector<PhysicalLine> physical = SplitLines(text);
     for (const PhysicalLine& p : physical) {
         if (!p.eol.isEmpty()) {
-            doc.eol_ = p.eol.toString();
+            doc.eol_ = p.eol;
             break;
         }
     }
@@ -361,8 +399,8 @@ std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
     for (std::size_t i = 0; i < physical.size(); ++i) {
         Line line;
         const QStringView content = physical[i].content;
-        line.eol = physical[i].eol.toString();
-        line.text = content.toString() + line.eol;
+        line.eol = physical[i].eol;
+        line.bytes = physical[i].bytes;
         const QStringView body = TrimLeft(content);
 
         if (i == 0 && !allBlank) {
@@ -408,14 +446,18 @@ std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
                 line.path = inBlock ? currentKey : QString();
                 line.inBlock = inBlock;
                 std::vector<QStringView> pieces{content.mid(pos)};
-                // A byte list runs on while its line ends in a backslash.
+                // A byte list runs on while its line ends in a backslash, up
+                // to a line that ends a cut-off list.
                 if (pieces.front().startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-                    while (TrimRight(physical[i].content).endsWith(QLatin1Char('\\')) &&
-                           i + 1 < physical.size()) {
+                    while (TrimRight(physical[i].content).endsWith(QLatin1Char('\\'))) {
+                        if (i + 1 == physical.size() || EndsCutOffList(physical[i + 1].content)) {
+                            line.cutOff = true;
+                            break;
+                        }
                         ++i;
                         pieces.push_back(physical[i].content);
-                        line.eol = physical[i].eol.toString();
-                        line.text += physical[i].content.toString() + line.eol;
+                        line.eol = physical[i].eol;
+                        line.bytes += physical[i].bytes;
                     }
                 }
                 switch (ParseData(pieces, doc.olderForm_, line.value)) {
@@ -438,19 +480,18 @@ std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
             line.kind = Kind::Other;
         }
         if (line.dirty)
-            line.text.clear();
+            line.bytes.clear();
         doc.lines_.push_back(std::move(line));
     }
     return doc;
 }
 
 QByteArray RegDocument::ToBytes() const {
-    QString text;
-    for (const Line& line : lines_)
-        text += line.dirty ? RenderLine(line) : line.text;
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes;
     if (byteOrderMark_)
-        bytes.prepend("\xEF\xBB\xBF");
+        bytes = "\xEF\xBB\xBF";
+    for (const Line& line : lines_)
+        bytes += line.dirty ? RenderLine(line).toUtf8() : line.bytes;
     return bytes;
 }
 
@@ -535,23 +576,19 @@ void RegDocument::EnsureLastLineEnds() {
     if (last.eol.isEmpty()) {
         last.eol = eol_;
         if (!last.dirty)
-            last.text += eol_;
+            last.bytes += eol_.toUtf8();
     }
-    // A byte list cut off after a backslash (which reads as nothing) would run
-    // on into the line added next and swallow it. A comment line ends it and
-    // keeps it unreadable, as it was read.
-    const bool runsOn = !last.dirty && last.kind == Kind::BadValue &&
-                        QStringView(last.text)
-                            .mid(last.nameToken.size())
-                            .startsWith(QLatin1String("hex"), Qt::CaseInsensitive) &&
-                        TrimRight(QStringView(last.text)).endsWith(QLatin1Char('\\'));
-    if (runsOn) {
-        Line end;
-        end.kind = Kind::Comment;
-        end.eol = eol_;
-        end.text = QStringLiteral("; the value above is cut off") + eol_;
-        lines_.push_back(end);
-    }
+    // A line added after a cut-off byte list would be read as part of it.
+    if (last.cutOff)
+        InsertBlankLine(int(lines_.size()));
+}
+
+void RegDocument::InsertBlankLine(int at) {
+    Line blank;
+    blank.kind = Kind::Blank;
+    blank.eol = eol_;
+    blank.bytes = eol_.toUtf8();
+    lines_.insert(lines_.begin() + at, blank);
 }
 
 void RegDocument::AppendLine(Kind kind, const QString& path, const QString& text) {
@@ -560,7 +597,7 @@ void RegDocument::AppendLine(Kind kind, const QString& path, const QString& text
     line.kind = kind;
     line.path = path;
     line.eol = eol_;
-    line.text = text + eol_;
+    line.bytes = (text + eol_).toUtf8();
     lines_.push_back(line);
 }
 
@@ -583,7 +620,8 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
         line.kind = Kind::Value;
         line.value = value;
         line.dirty = true;
-        line.text.clear();
+        line.cutOff = false;
+        line.bytes.clear();
         return;
     }
     if (found.lastBlock < 0) {
@@ -599,10 +637,13 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
     }
     int at = BlockEnd(found.lastBlock);
     // The line before a new one must end; only the last line of a file can lack
-    // its line break.
+    // its line break. A cut-off byte list before it gets a blank line after it.
     if (at == int(lines_.size())) {
         EnsureLastLineEnds();
         at = int(lines_.size());
+    } else if (lines_[std::size_t(at - 1)].cutOff) {
+        InsertBlankLine(at);
+        ++at;
     }
     Line line;
     line.kind = Kind::Value;

@@ -47,7 +47,10 @@ struct RegValue {
 // Data forms: "text" (REG_SZ; \\ and \" are the escapes), dword:1 to 8 hex
 // digits, hex: comma-separated bytes (REG_BINARY) and hex(N): bytes of type N
 // (N in hex: 2 is REG_EXPAND_SZ, 7 REG_MULTI_SZ, b REG_QWORD). Byte lists may
-// run on over several lines, each but the last ending in a backslash.
+// run on over several lines, each but the last ending in a backslash. A list
+// whose continuation mark is followed by a key line, a blank line or the end
+// of the file is cut off: it reads as data that does not parse, and the line
+// after it keeps its own meaning.
 //
 // A value line whose data cannot be parsed is kept as a line but sets nothing,
 // as an import skips it: the value stays as earlier lines left it, usually
@@ -60,20 +63,23 @@ public:
     // A new, empty document (no header until something is set).
     RegDocument() = default;
 
-    // Decodes and parses file bytes: UTF-16LE with its byte order mark, UTF-8
-    // with or without one, and for text that is not valid UTF-8 the byte-string
-    // code page taken as Latin-1. Empty input is an empty document. Returns
-    // nothing when the bytes are not a registry file: no known header on the
-    // first line, UTF-16 with an odd byte count or broken surrogates, or
-    // UTF-16 big-endian. Never throws; linear in the size of the input.
+    // Decodes and parses file bytes: UTF-16LE with its byte order mark, or
+    // 8-bit text with or without a UTF-8 byte order mark, decoded line by line:
+    // UTF-8, and a line that is not valid UTF-8 as Latin-1 (the byte-string
+    // code page), so one stray byte changes how no other line reads. Empty
+    // input is an empty document. Returns nothing when the bytes are not a
+    // registry file: no known header on the first line, UTF-16 with an odd
+    // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
+    // linear in the size of the input.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
-    // one) and the current header. Lines not changed since Parse come back
-    // byte for byte when the file read was current-form UTF-8; a file read as
-    // UTF-16 or Latin-1 keeps every character but is re-encoded. Text values of
-    // an older-form file written as byte lists are rewritten as UTF-16 lists,
-    // since that is what the current header makes them mean.
+    // one) and the current header. A line not changed since Parse comes back
+    // byte for byte, never decoded and encoded again, unless the file read was
+    // UTF-16: its lines come back as the same characters in UTF-8. An
+    // older-form file gets the current header, and its text values written as
+    // byte lists are rewritten as UTF-16 lists, since that is what the current
+    // header makes them mean.
     QByteArray ToBytes() const;
 
     // Key paths are full paths under a root, e.g.
@@ -109,7 +115,7 @@ private:
 
     struct Line {
         Kind kind = Kind::Other;
-        QString text;         // as read, including its line break(s); empty when `dirty`
+        QByteArray bytes;     // as read, line break(s) included; empty when `dirty`
         QString eol;          // the line break after the last physical line ("" at the end)
         QString path;         // Key, DeletedKey: the path; value lines: the owning block's path
         bool inBlock = false; // value lines: whether a key block owns the line
@@ -117,6 +123,7 @@ private:
         QString nameToken;    // value lines: the text up to '=' and the blanks after it
         RegValue value;       // Kind::Value
         bool dirty = false;   // rendered from `value` (or as the header) on output
+        bool cutOff = false;  // a byte list whose last line ends in its continuation mark
     };
 
     struct Lookup {
@@ -132,6 +139,7 @@ private:
     QString RenderLine(const Line& line) const;
     void EnsureHeader();
     void EnsureLastLineEnds();
+    void InsertBlankLine(int at);
 
     std::vector<Line> lines_;
     QString eol_ = QStringLiteral("\r\n"); // the line break of new lines

@@ -27,7 +27,10 @@ qsizetype SizeAsReported(const RegValue& value) {
 
 TRegistry::TRegistry() : backend_(CreateRegistryBackend()) {}
 
-TRegistry::~TRegistry() = default;
+TRegistry::~TRegistry() {
+    if (updating_)
+        backend_->EndUpdate();
+}
 
 QString TRegistry::AbsolutePath(const QString& path) const {
     const bool absolute = path.startsWith(QLatin1Char('\\'));
@@ -107,15 +110,38 @@ QString TRegistry::ReadString(const QString& name) {
 }
 
 void TRegistry::WriteInteger(const QString& name, std::int32_t value) {
-    const WriteFailureHook& hook = FailureHookSlot();
-    if ((hook && hook(name)) || !backend_->Write(name, RegValue::Dword(value)))
-        Fail("Failed to set data for '%1'", name);
+    Write(name, RegValue::Dword(value));
 }
 
 void TRegistry::WriteString(const QString& name, const QString& text) {
+    Write(name, RegValue::String(text));
+}
+
+void TRegistry::Write(const QString& name, const RegValue& value) {
     const WriteFailureHook& hook = FailureHookSlot();
-    if ((hook && hook(name)) || !backend_->Write(name, RegValue::String(text)))
+    if ((hook && hook(name)) || !backend_->Write(name, value)) {
+        EndUpdate(); // the writes before this one
         Fail("Failed to set data for '%1'", name);
+    }
+    if (updating_)
+        updateNames_ << name;
+}
+
+void TRegistry::BeginUpdate() {
+    if (updating_)
+        return;
+    backend_->BeginUpdate();
+    updating_ = true;
+}
+
+void TRegistry::EndUpdate() {
+    if (!updating_)
+        return;
+    updating_ = false;
+    const QStringList names = std::move(updateNames_);
+    updateNames_.clear();
+    if (!backend_->EndUpdate() && !names.isEmpty())
+        Fail("Failed to set data for '%1'", names.front());
 }
 
 TRegistry::WriteFailureHook TRegistry::SetWriteFailureHookForTesting(WriteFailureHook hook) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class RegistryBackend;
+struct RegValue;
 
 // The current user's typed settings store, rooted at HKEY_CURRENT_USER. On
 // Windows it is the registry itself; elsewhere a `.reg` text file in the
@@ -54,10 +56,28 @@ public:
     QString ReadString(const QString& name);
 
     // Store a REG_DWORD of 4 bytes, or a REG_SZ of the text and its terminating
-    // NUL. Each write is durable when it returns. "Failed to set data for
-    // '<name>'" when the value cannot be written (also for a read-only key).
+    // NUL. Outside an update each write is durable when it returns. "Failed to
+    // set data for '<name>'" when the value cannot be written (also for a
+    // read-only key); the value is then not written. A write that fails during
+    // an update first ends the update as EndUpdate does, so the writes before
+    // it are stored, and then fails.
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteString(const QString& name, const QString& text);
+
+    // Starts an update: the writes until EndUpdate become one change of the
+    // store. Outside Windows the settings file is then replaced once, under
+    // one lock, so another program sees all of them or none, and the disk is
+    // flushed once rather than once per value. Each write is still checked
+    // when it is made, and reads see it at once. An update already open goes
+    // on.
+    void BeginUpdate();
+
+    // Stores the update's writes. When that fails, none of them is stored and
+    // the error is "Failed to set data for '<name>'" with the update's first
+    // value, as if each write had gone to the store by itself and the first
+    // had failed. An update still open when the registry object goes away is
+    // stored then, without a report.
+    void EndUpdate();
 
     // Tests make chosen writes fail: while the hook returns true for a value
     // name, writing that value throws as a failed write and writes nothing.
@@ -68,7 +88,10 @@ public:
 private:
     QString AbsolutePath(const QString& path) const;
     bool Open(const QString& path, bool readOnly, bool create);
+    void Write(const QString& name, const RegValue& value);
 
     std::unique_ptr<RegistryBackend> backend_;
     QString currentPath_; // of the open key below the root, without leading "\"; "" = root
+    bool updating_ = false;
+    QStringList updateNames_; // the value names written in the open update, in order
 };

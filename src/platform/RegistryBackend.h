@@ -25,8 +25,19 @@ public:
     // The value's type and its data in full.
     virtual ReadResult Read(const QString& name, RegValue& value) = 0;
 
-    // Stores the value durably; false when it cannot.
+    // Stores the value durably; false when it cannot. During an update the
+    // value may instead be checked and held back for EndUpdate; a value read
+    // back before then reads as written.
     virtual bool Write(const QString& name, const RegValue& value) = 0;
+
+    // Starts an update: the writes until EndUpdate may be held back and
+    // stored together. A store that takes each value atomically by itself may
+    // store each write at once instead.
+    virtual void BeginUpdate() = 0;
+
+    // Stores what the update held back, all of it or none of it; false when
+    // none could be stored.
+    virtual bool EndUpdate() = 0;
 };
 
 // The backend of this system.

@@ -3,11 +3,18 @@
 // empty or not an absolute path), whose [HKEY_CURRENT_USER\...] blocks are the
 // keys below the root.
 //
-// Each write is a read-modify-write of the whole file under an exclusive lock
+// Each change is a read-modify-write of the whole file under an exclusive lock
 // on the folder that holds it, so two programs saving at once keep each
-// other's values. The new text goes to "Kromlo.reg.tmp" (only ever written
-// under the lock), is flushed to disk and renamed over the file: a crash at any
-// moment leaves either the old or the new complete file. Readers take no lock.
+// other's values; an update makes all its writes one such change, so another
+// program sees all of them or none. The new text goes to "Kromlo.reg.tmp"
+// (only ever written under the lock), is flushed to disk and renamed over the
+// file: a crash at any moment leaves either the old or the new complete file.
+// Readers take no lock.
+//
+// A file the user made read-only is never replaced: writing fails. A file that
+// is not a registry file (or is too large for one) is kept aside under a name
+// that says so, "Kromlo.reg.unreadable" (".2", ".3", ... when that is taken),
+// and a new file is written, so the settings are saved again from then on.
 
 #include "platform/RegistryBackend.h"
 
@@ -18,17 +25,22 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const QLatin1String kRootKey("HKEY_CURRENT_USER");
 
 // A larger file is not taken for a settings file: it counts as unreadable and
-// is never overwritten.
+// is kept aside before a new one is written.
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
+// How many kept files of one name may pile up before a save gives up.
+constexpr int kMaxKeptFiles = 1000;
 
 // How long a write waits for another program's write to finish, in steps.
 constexpr int kLockAttempts = 500;
@@ -62,19 +74,25 @@ private:
     int fd_;
 };
 
-enum class LoadResult { Loaded, Missing, Unreadable };
+enum class LoadResult {
+    Loaded,
+    Missing,
+    Damaged,    // a regular file, but not a registry file or larger than one can be
+    Unreadable, // no regular file, or it cannot be read
+};
 
-// Reads and parses the settings file. A file that is not a regular file, is
-// larger than the cap, or is not a registry file is unreadable. Opens without
-// blocking, so a named pipe in its place cannot hang the program.
-LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* bytesRead = nullptr) {
+// Reads and parses the settings file. Opens without blocking, so a named pipe
+// in its place cannot hang the program.
+LoadResult LoadFile(const QString& path, RegDocument& doc) {
     const FileDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Unreadable;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return LoadResult::Unreadable;
+    if (st.st_size > kMaxFileSize)
+        return LoadResult::Damaged;
 
     // The file may grow while it is read: read to its end, up to the cap.
     QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
@@ -82,7 +100,7 @@ LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* bytesRead
     for (;;) {
         if (length == bytes.size()) {
             if (length > kMaxFileSize)
-                return LoadResult::Unreadable;
+                return LoadResult::Damaged;
             bytes.resize(qMin<qsizetype>(2 * length + 1, kMaxFileSize + 1));
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + length, size_t(bytes.size() - length));
@@ -95,14 +113,12 @@ LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* bytesRead
         length += n;
     }
     if (length > kMaxFileSize)
-        return LoadResult::Unreadable;
+        return LoadResult::Damaged;
     bytes.truncate(length);
     auto parsed = RegDocument::Parse(bytes);
     if (!parsed)
-        return LoadResult::Unreadable;
+        return LoadResult::Damaged;
     doc = std::move(*parsed);
-    if (bytesRead)
-        *bytesRead = bytes;
     return LoadResult::Loaded;
 }
 
@@ -156,16 +172,47 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// Replaces the file's content all at once. A file that is a symbolic link is
-// written where the link points, so the link stays.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QString target = path;
+// Where the settings file's content goes: the file itself, or for a symbolic
+// link the file it points to, so the link stays.
+QString WriteTarget(const QString& path) {
     const QFileInfo info(path);
-    if (info.isSymLink()) {
-        target = info.canonicalFilePath();
-        if (target.isEmpty())
-            target = info.symLinkTarget();
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target; // a link to no file yet
+}
+
+// A file that has no write permission left (the user made it read-only), or
+// that this user may not write, is not ours to replace, though its folder
+// would let a rename do it.
+bool MayReplace(const QByteArray& target) {
+    struct stat st {};
+    if (::stat(target.constData(), &st) != 0)
+        return errno == ENOENT;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(target.constData(), W_OK) == 0;
+}
+
+// Keeps a file that cannot be read beside it, under a name that no file
+// holds yet: "<name>.unreadable", then "<name>.unreadable.2" and so on. A
+// second name for the same file, so it is never copied or changed, and stays
+// when the new content is renamed over its first name. Returns that name, or
+// "" when none could be made.
+QByteArray KeepAside(const QString& target) {
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray base = targetName + ".unreadable";
+    for (int n = 1; n <= kMaxKeptFiles; ++n) {
+        const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
+        if (::link(targetName.constData(), name.constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
     }
+    return QByteArray();
+}
+
+// Replaces the content of `target` (no symbolic link) all at once.
+bool WriteFileAtomically(const QString& target, const QByteArray& bytes) {
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray tempName = QFile::encodeName(target + QLatin1String(".tmp"));
 
@@ -192,27 +239,56 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
+// One change of the settings file: read it, change it, replace it, all under
+// the write lock. False, with the file left as it was, when any step fails.
+bool ChangeFile(const std::function<void(RegDocument&)>& change) {
+    const QString folder = SettingsFolder();
+    WriteLock lock;
+    if (!QDir().mkpath(folder) || !lock.Acquire(folder))
+        return false;
+    const QString target = WriteTarget(SettingsFile());
+    if (!MayReplace(QFile::encodeName(target)))
+        return false;
+    RegDocument doc;
+    QByteArray kept;
+    switch (LoadFile(target, doc)) {
+    case LoadResult::Loaded:
+    case LoadResult::Missing:
+        break;
+    case LoadResult::Damaged:
+        kept = KeepAside(target);
+        if (kept.isEmpty())
+            return false;
+        break; // a new file in its place
+    case LoadResult::Unreadable:
+        return false; // no file that may be kept aside: a folder, a pipe
+    }
+    change(doc);
+    if (WriteFileAtomically(target, doc.ToBytes()))
+        return true;
+    // The file still has its own name: one name is enough.
+    if (!kept.isEmpty())
+        ::unlink(kept.constData());
+    return false;
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 class FileRegistryBackend final : public RegistryBackend {
 public:
     bool Open(const QString& path, bool readOnly, bool create) override {
         const QString key =
             path.isEmpty() ? QString(kRootKey) : kRootKey + QLatin1Char('\\') + path;
-        const QString file = SettingsFile();
         RegDocument doc;
-        if (!create) {
-            // Opening an existing key changes nothing on disk.
-            if (LoadFile(file, doc) != LoadResult::Loaded || !doc.KeyExists(key))
+        const LoadResult loaded = LoadFile(SettingsFile(), doc);
+        if (loaded != LoadResult::Loaded || !doc.KeyExists(key)) {
+            // Creating the key is the only change an open makes on disk; a
+            // damaged file is kept aside by it.
+            if (!create || loaded == LoadResult::Unreadable ||
+                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }))
                 return false;
-        } else {
-            WriteLock lock;
-            if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(SettingsFolder()) ||
-                LoadFile(file, doc) == LoadResult::Unreadable)
-                return false;
-            if (!doc.KeyExists(key)) {
-                doc.CreateKey(key);
-                if (!WriteFileAtomically(file, doc.ToBytes()))
-                    return false;
-            }
         }
         key_ = key;
         readOnly_ = readOnly;
@@ -225,12 +301,19 @@ public:
     }
 
     ReadResult Read(const QString& name, RegValue& value) override {
+        for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+            if (SameName(held->key, key_) && SameName(held->name, name)) {
+                value = held->value;
+                return ReadResult::Found;
+            }
+        }
         RegDocument doc;
         switch (LoadFile(SettingsFile(), doc)) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Missing:
             return ReadResult::Missing;
+        case LoadResult::Damaged:
         case LoadResult::Unreadable:
             return ReadResult::Failed;
         }
@@ -244,23 +327,39 @@ public:
     bool Write(const QString& name, const RegValue& value) override {
         if (readOnly_)
             return false;
-        const QString file = SettingsFile();
-        WriteLock lock;
-        if (!QDir().mkpath(SettingsFolder()) || !lock.Acquire(SettingsFolder()))
-            return false;
-        // An unreadable file is left as it is rather than replaced.
-        RegDocument doc;
-        QByteArray before;
-        if (LoadFile(file, doc, &before) == LoadResult::Unreadable)
-            return false;
-        doc.SetValue(key_, name, value);
-        const QByteArray after = doc.ToBytes();
-        return after == before || WriteFileAtomically(file, after);
+        if (updating_) {
+            held_.push_back({key_, name, value});
+            return true;
+        }
+        const QString key = key_;
+        return ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); });
+    }
+
+    void BeginUpdate() override { updating_ = true; }
+
+    bool EndUpdate() override {
+        updating_ = false;
+        const std::vector<HeldWrite> held = std::move(held_);
+        held_.clear();
+        if (held.empty())
+            return true;
+        return ChangeFile([&held](RegDocument& d) {
+            for (const HeldWrite& w : held)
+                d.SetValue(w.key, w.name, w.value);
+        });
     }
 
 private:
+    struct HeldWrite {
+        QString key; // full path
+        QString name;
+        RegValue value;
+    };
+
     QString key_ = kRootKey; // full path of the open key
     bool readOnly_ = false;  // the root key itself is writable, as on Windows
+    bool updating_ = false;
+    std::vector<HeldWrite> held_; // in the order written
 };
 
 } // namespace

@@ -91,6 +91,12 @@ public:
                                 DWORD(value.data.size())) == ERROR_SUCCESS;
     }
 
+    // The registry changes each value atomically and has no cheaper way to
+    // store several, so an update stores every write at once and holds
+    // nothing back.
+    void BeginUpdate() override {}
+    bool EndUpdate() override { return true; }
+
 private:
     HKEY Current() const { return key_ ? key_ : HKEY_CURRENT_USER; }
 

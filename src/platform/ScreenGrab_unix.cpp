@@ -3,30 +3,14 @@
 #include "platform/XcbConnection_unix.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// The program's windows that a capture must not show: hidden normal windows
-// and dialogs that have been on the screen (menus and tooltips are left out).
-std::vector<QWindow*> HiddenWindows() {
-    std::vector<QWindow*> hidden;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowType type = window->type();
-        if (!window->isVisible() && window->handle() && (type == Qt::Window || type == Qt::Dialog))
-            hidden.push_back(window);
-    }
-    return hidden;
-}
-
-} // namespace
 
 #ifdef KROMLO_X11
 
@@ -147,52 +131,91 @@ void ShowScreenAsBackground(QWidget* window, QScreen* screen) {
     xcb_flush(connection);
 }
 
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection)
+        return GrabScreenAreaWithQt(screen, area);
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    // The root window's coordinates are device pixels.
+    const QRect device(logical.topLeft() + (area.topLeft() - logical.topLeft()) * ratio,
+                       area.size() * ratio);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_t* root = xcb_setup_roots_iterator(setup).data;
+    // A 24-bit screen sends 32 bits a pixel, 0x00RRGGBB in the server's byte
+    // order; a server on a machine of the client's order sends what
+    // Format_RGB32 holds. Anything else takes Qt's way.
+    const bool sameOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) ==
+                           (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    if (!root || root->root_depth != 24 || !sameOrder || device.isEmpty())
+        return GrabScreenAreaWithQt(screen, area);
+    // One round trip.
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, std::int16_t(device.x()),
+                      std::int16_t(device.y()), std::uint16_t(device.width()),
+                      std::uint16_t(device.height()), ~std::uint32_t(0)),
+        nullptr);
+    QImage picture;
+    const std::size_t bytes = std::size_t(device.width()) * std::size_t(device.height()) * 4;
+    if (reply && std::size_t(xcb_get_image_data_length(reply)) == bytes) {
+        picture = QImage(xcb_get_image_data(reply), device.width(), device.height(),
+                         device.width() * 4, QImage::Format_RGB32)
+                      .copy();
+        picture.setDevicePixelRatio(ratio);
+    }
+    std::free(reply);
+    return picture.isNull() ? GrabScreenAreaWithQt(screen, area) : picture;
+}
+
 void WaitUntilHiddenWindowsGone(int maxMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(maxMs);
     // Sends the unmap requests that hiding queued.
     QCoreApplication::processEvents();
     xcb_connection_t* connection = XcbConnection();
-    const std::vector<QWindow*> hidden = HiddenWindows();
-    if (!connection || hidden.empty())
+    const std::vector<HiddenWindowTrace> traces = HiddenWindowTraces();
+    if (!connection || traces.empty())
         return;
 
-    std::vector<TopLevel> tops;
-    for (QWindow* window : hidden)
-        tops.push_back(TopLevelOf(connection, xcb_window_t(window->winId())));
-    while (AnyViewable(connection, tops)) {
-        if (clock.elapsed() >= maxMs)
+    // The server handles this connection's requests in order, so a window
+    // that is its own top level is off the screen for every later request.
+    // A window manager's frame goes when the manager gets to it.
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::vector<TopLevel> frames;
+    for (const HiddenWindowTrace& trace : traces) {
+        const auto id = xcb_window_t(trace.window->winId());
+        const TopLevel top = TopLevelOf(connection, id);
+        root = top.root;
+        if (top.window != id)
+            frames.push_back(top);
+    }
+    while (AnyViewable(connection, frames)) {
+        if (deadline.hasExpired())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         QCoreApplication::processEvents();
     }
 
-    // Without a compositor the server itself has drawn the uncovered parts
-    // by now. A compositor shows them a frame later, or after a fade-out.
-    if (!CompositorRuns(connection, tops.front().root))
-        return;
-    for (QWindow* window : hidden) {
-        if (window->screen())
-            WaitUntilAreaSettles(window->screen(), window->frameGeometry(),
-                                 maxMs - int(clock.elapsed()));
-    }
+    // Off the screen now, but the windows beneath may not have repainted yet
+    // (the server draws only the root window's background itself). With a
+    // compositor the change shows a frame later, or after a fade-out.
+    WaitUntilTracesGone(traces, CompositorRuns(connection, root), deadline);
 }
 
 #else
 
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    return GrabScreenAreaWithQt(screen, area);
+}
+
 void ShowScreenAsBackground(QWidget*, QScreen*) {}
 
 void WaitUntilHiddenWindowsGone(int maxMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(maxMs);
     QCoreApplication::processEvents();
     // Elsewhere (Wayland, offscreen) nothing tells when the screen shows the
     // change; the places of the hidden windows are watched instead.
-    for (QWindow* window : HiddenWindows()) {
-        if (window->screen())
-            WaitUntilAreaSettles(window->screen(), window->frameGeometry(),
-                                 maxMs - int(clock.elapsed()));
-    }
+    WaitUntilTracesGone(HiddenWindowTraces(), true, deadline);
 }
 
 #endif

@@ -1,24 +1,18 @@
 #include "platform/ScreenGrab.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QWindow>
 
 // The desktop window manager composes the screen and may let a hidden window
-// fade out, so the place of each hidden window is watched until it is still.
+// fade out, so the place of each hidden window is watched until it no longer
+// shows the window and is still.
 void WaitUntilHiddenWindowsGone(int maxMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(maxMs);
     QCoreApplication::processEvents();
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowType type = window->type();
-        if (window->isVisible() || !window->handle() ||
-            (type != Qt::Window && type != Qt::Dialog) || !window->screen())
-            continue;
-        WaitUntilAreaSettles(window->screen(), window->frameGeometry(),
-                             maxMs - int(clock.elapsed()));
-    }
+    WaitUntilTracesGone(HiddenWindowTraces(), true, deadline);
+}
+
+QImage GrabScreenArea(QScreen* screen, const QRect& area) {
+    return GrabScreenAreaWithQt(screen, area);
 }
 
 void ShowScreenAsBackground(QWidget*, QScreen*) {}

@@ -96,6 +96,9 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6; do
     grep -Eq "(^|, )$lib \(>= [^)]+\)" <<<"$(field Depends)" ||
         fail "Depends lacks a versioned $lib: $(field Depends)"
 done
+# The narrow face of the layouts is recommended, not required.
+grep -Eq "(^|, )fonts-freefont-ttf($|,)" <<<"$(field Recommends)" ||
+    fail "Recommends lacks fonts-freefont-ttf: $(field Recommends)"
 
 # --- the installed program and its launcher's window class ----------------
 WM_CLASS=$(desktop_key StartupWMClass)

@@ -53,7 +53,7 @@ wait_app_exit() {
         sleep 0.05
     done
     kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
-    wait "$APP_PID" || fail "the program exited with an error"
+    wait "$APP_PID" || fail "the program exited with an error: $(cat "$E2E_TMP/app.log")"
     APP_PID=""
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+class QFont;
+
+class QWidget;
+
+// The windows are laid out in fixed pixel positions, drawn for a narrow
+// 11-pixel face. Where the face in use is wider, a caption could be cut off
+// or run into its neighbour. GrowToFitText gives every caption the room it
+// needs in the window's current font, and returns the window's new client
+// size. It only ever moves controls right or down and makes controls,
+// group boxes, panels and the window larger, never smaller than laid out:
+// - a control that needs more room takes free space beside or below it
+//   where there is some;
+// - otherwise a column is inserted at its right edge (a row at its bottom
+//   edge): everything beyond moves on, and the containers that the new
+//   column crosses widen with it, so that no two controls ever come to
+//   overlap and none leaves its container.
+// A label that sizes itself to its caption keeps that size, even when it is
+// smaller than laid out.
+QSize GrowToFitText(QWidget* window);
+
+// The size that the text of `w` needs in its current font, for the kinds of
+// control that show text (label, button, group box title, edit, memo); an
+// invalid size for the others. A memo's height is for its current width.
+QSize TextNeed(const QWidget* w);
+
+// Names the widest text that a control will show, where that is not its
+// text now: the fit gives it room for this instead.
+void SetFitText(QWidget* w, const QString& text);
+
+// `count` times the widest of `characters` in `font`: the widest text that a
+// field of `count` such characters can show.
+QString WidestText(const QFont& font, QStringView characters, int count);

@@ -1,0 +1,292 @@
+// Every window fits its text in whatever face stands in for the layout's:
+// this program runs once under the narrow face the windows prefer and once
+// under DejaVu Sans alone (see the fontconfig files beside it).
+#include "FormDriver.h"
+
+#include "controls/CurrencyEdit.h"
+#include "controls/TExtLbl.h"
+#include "forms/AboutFormUnit.h"
+#include "forms/CaptureFormUnit.h"
+#include "forms/LicenceFormUnit.h"
+#include "platform/Label.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTextBlock>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A control's place and size as the window's layout file draws them.
+struct Drawn {
+    QRect geometry;
+    bool autoSize = false;
+};
+
+// Reads the geometry and AutoSize of every widget in a Designer file, by
+// object name; the top widget's geometry is the window's client size.
+QHash<QString, Drawn> ReadLayout(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, Drawn> drawn;
+    QStringList widgets;
+    QXmlStreamReader xml(&file);
+    QString property;
+    int rect[4] = {};
+    int field = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const auto name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == u"widget") {
+                widgets << xml.attributes().value(QLatin1String("name")).toString();
+            } else if (name == u"property" && !widgets.isEmpty()) {
+                property = xml.attributes().value(QLatin1String("name")).toString();
+            } else if (property == u"geometry") {
+                const QStringList parts = {"x", "y", "width", "height"};
+                field = int(parts.indexOf(name.toString()));
+                if (field >= 0)
+                    rect[field] = xml.readElementText().toInt();
+            } else if (property == u"AutoSize" && name == u"bool") {
+                drawn[widgets.last()].autoSize = xml.readElementText() == u"true";
+            }
+        } else if (xml.isEndElement()) {
+            if (name == u"widget")
+                widgets.removeLast();
+            else if (name == u"property" && property == u"geometry")
+                drawn[widgets.last()].geometry = QRect(rect[0], rect[1], rect[2], rect[3]);
+            if (name == u"property")
+                property.clear();
+        }
+    }
+    return drawn;
+}
+
+bool HoldsControls(const QWidget* w, const QList<QWidget*>& controls) {
+    for (const QWidget* c : controls) {
+        if (c->parentWidget() == w)
+            return true;
+    }
+    return false;
+}
+
+// The window's controls that the layout file names, and what they cover in
+// window coordinates.
+QList<QWidget*> Controls(QWidget* window, const QHash<QString, Drawn>& drawn) {
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (drawn.contains(w->objectName()) && w->isVisibleTo(window))
+            controls << w;
+    }
+    return controls;
+}
+
+QRect InWindow(const QWidget* w) {
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+QRect ContentsInWindow(const QWidget* w) {
+    return w->contentsRect().translated(w->mapTo(w->window(), QPoint(0, 0)));
+}
+
+QString Describe(const QWidget* w) {
+    const QRect g = w->geometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(w->objectName())
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height());
+}
+
+// Room for the text that the control shows, or why there is not: empty when
+// the text fits.
+QString TextRoom(QWidget* w) {
+    const QFontMetrics fm(w->font());
+    auto tooSmall = [&](int have, int need, const QString& text) {
+        return have >= need ? QString()
+                            : QStringLiteral("%1: %2 px for \"%3\", which needs %4")
+                                  .arg(Describe(w))
+                                  .arg(have)
+                                  .arg(text)
+                                  .arg(need);
+    };
+    if (auto* label = qobject_cast<TLabel*>(w)) {
+        const QSize need = fm.size(Qt::TextShowMnemonic, label->text());
+        const QString across = tooSmall(label->width(), need.width(), label->text());
+        return !across.isEmpty() ? across : tooSmall(label->height(), need.height(), label->text());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect inside =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return tooSmall(inside.width(), fm.size(Qt::TextShowMnemonic, button->text()).width(),
+                        button->text());
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        const int need = fm.size(Qt::TextShowMnemonic, box->title()).width();
+        if (title.width() < need || !box->rect().contains(title))
+            return QStringLiteral("%1: title at %2..%3 for \"%4\" (%5 px)")
+                .arg(Describe(w))
+                .arg(title.left())
+                .arg(title.right())
+                .arg(box->title())
+                .arg(need);
+        return {};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // Any six hex digits; a line edit keeps 2 px inside each side.
+        QString widest;
+        for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
+            const QString six(6, digit);
+            if (fm.horizontalAdvance(six) > fm.horizontalAdvance(widest))
+                widest = six;
+        }
+        const QMargins m = edit->textMargins();
+        return tooSmall(edit->contentsRect().width() - m.left() - m.right() - 4,
+                        fm.horizontalAdvance(widest), widest);
+    }
+    if (auto* field = qobject_cast<TCurrencyEdit*>(w)) {
+        // Any three digits and the caret after them.
+        QString widest;
+        for (const QChar digit : QStringLiteral("0123456789")) {
+            const QString three(3, digit);
+            if (fm.horizontalAdvance(three) > fm.horizontalAdvance(widest))
+                widest = three;
+        }
+        const QString across =
+            tooSmall(field->viewport()->width(), fm.horizontalAdvance(widest) + 1, widest);
+        return !across.isEmpty() ? across
+                                 : tooSmall(field->viewport()->height(), fm.height(), widest);
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        // Every line of the terms inside the memo, which has no scroll bars.
+        QTextDocument* doc = memo->document();
+        qreal height = 2 * doc->documentMargin();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            height += doc->documentLayout()->blockBoundingRect(b).height();
+        return tooSmall(memo->viewport()->height(), qCeil(height), QStringLiteral("the terms"));
+    }
+    if (auto* prompt = qobject_cast<TGraphicLabel*>(w)) {
+        const QFontMetrics pfm(prompt->font());
+        return tooSmall(prompt->width(), pfm.horizontalAdvance(prompt->Caption()),
+                        prompt->Caption());
+    }
+    return {};
+}
+
+using WindowMaker = std::function<QWidget*(QWidget* owner)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowMaker)
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowsFitTheirText_data();
+    void windowsFitTheirText();
+};
+
+void TestLayout::initTestCase() {
+    // Say which face this run lays out with, for the log.
+    FormDriver d;
+    qInfo("window face: %s", qPrintable(QFontInfo(d.form()->HEXEdit->font()).family()));
+}
+
+void TestLayout::windowsFitTheirText_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<WindowMaker>("make");
+    const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
+    QTest::newRow("main window") << forms + "ColorFormUnit.ui"
+                                 << WindowMaker([](QWidget*) { return new TColorForm; });
+    QTest::newRow("About box") << forms + "AboutFormUnit.ui"
+                               << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); });
+    QTest::newRow("licence") << forms + "LicenceFormUnit.ui"
+                             << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); });
+    QTest::newRow("capture prompt")
+        << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
+               auto* capture = new TCaptureForm(owner);
+               // As it shows: over the whole screen.
+               capture->setGeometry(owner->screen()->geometry());
+               return capture;
+           });
+}
+
+void TestLayout::windowsFitTheirText() {
+    QFETCH(QString, layout);
+    QFETCH(WindowMaker, make);
+    const QHash<QString, Drawn> drawn = ReadLayout(layout);
+    QVERIFY2(drawn.size() > 2, qPrintable(layout));
+    FormDriver d;
+    std::unique_ptr<QWidget> window(make(d.form()));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    qInfo("%s: %dx%d", QTest::currentDataTag(), window->width(), window->height());
+    // Never smaller than drawn.
+    const QRect client = drawn.value(window->objectName()).geometry;
+    QVERIFY2(window->width() >= client.width() && window->height() >= client.height(),
+             qPrintable(Describe(window.get())));
+
+    const QList<QWidget*> controls = Controls(window.get(), drawn);
+    QVERIFY(controls.size() >= 2);
+    for (QWidget* w : controls) {
+        const Drawn at = drawn.value(w->objectName());
+        const QRect g = w->geometry();
+        // Controls only ever move right or down, and grow.
+        QVERIFY2(g.x() >= at.geometry.x() && g.y() >= at.geometry.y(), qPrintable(Describe(w)));
+        const auto* label = qobject_cast<TLabel*>(w);
+        if (!at.autoSize && !(label && label->AutoSize()))
+            QVERIFY2(g.width() >= at.geometry.width() && g.height() >= at.geometry.height(),
+                     qPrintable(Describe(w)));
+
+        const QString room = TextRoom(w);
+        QVERIFY2(room.isEmpty(), qPrintable(room));
+
+        // Inside the parent's contents, clear of bevels and frames.
+        QWidget* parent = w->parentWidget();
+        QVERIFY2(parent->contentsRect().contains(g),
+                 qPrintable(Describe(w) + " outside " + Describe(parent)));
+        for (QWidget* other : controls) {
+            if (other == w || other->isAncestorOf(w) || w->isAncestorOf(other))
+                continue;
+            if (!InWindow(other).intersects(InWindow(w)))
+                continue;
+            // A control drawn over a group box it does not belong to must
+            // still lie inside its contents; controls never overlap, but
+            // for a backdrop that fills the window.
+            auto over = [&](QWidget* top, QWidget* below) {
+                return below->geometry() == window->rect() ||
+                       (HoldsControls(below, controls) &&
+                        ContentsInWindow(below).contains(InWindow(top)));
+            };
+            QVERIFY2(over(w, other) || over(other, w),
+                     qPrintable(Describe(w) + " overlaps " + Describe(other)));
+        }
+    }
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
