@@ -1,7 +1,9 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -21,11 +23,17 @@ class TestColorForm : public QObject {
 private slots:
     void startsWhite();
     void tabOrder();
+    void tabFromPanel_data();
+    void tabFromPanel();
     void scrollBarDrag();
     void scrollBarKeys_data();
     void scrollBarKeys();
+    void wheelOverScrollBar_data();
+    void wheelOverScrollBar();
     void hexTyping();
     void hexInvalidAndLength();
+    void hexPasteTakesFirstLine_data();
+    void hexPasteTakesFirstLine();
     void decimalTyping();
     void leavingDecimalField_data();
     void leavingDecimalField();
@@ -71,6 +79,38 @@ void TestColorForm::tabOrder() {
     QCOMPARE(seen, order);
     d.key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(f->focusWidget(), f->B_Edit);
+}
+
+void TestColorForm::tabFromPanel_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("previous");
+    // The preview gets the focus from "Copy to clipboard as hex", a slot from
+    // the accelerator of "C&olor slots". Tab and Shift+Tab go on from there
+    // in the layout's order, though the panels are no tab stops themselves.
+    QTest::newRow("preview") << "ColorPanel"
+                             << "ColorDialogButton"
+                             << "CloseButton";
+    QTest::newRow("slot") << "SAvedColor1Panel"
+                          << "HEXEdit"
+                          << "ScreenCaptureButton";
+}
+
+void TestColorForm::tabFromPanel() {
+    QFETCH(QString, panel);
+    QFETCH(QString, next);
+    QFETCH(QString, previous);
+    for (const bool forward : {true, false}) {
+        FormDriver d;
+        TColorForm* f = d.form();
+        if (panel == QLatin1String("ColorPanel"))
+            f->CopytoclipboardasHTML1->trigger();
+        else
+            d.key(Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(f->focusWidget()->objectName(), panel);
+        d.key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(f->focusWidget()->objectName(), forward ? next : previous);
+    }
 }
 
 void TestColorForm::scrollBarDrag() {
@@ -142,6 +182,38 @@ void TestColorForm::scrollBarKeys() {
     QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
 }
 
+void TestColorForm::wheelOverScrollBar_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("button") << "CloseButton"
+                            << "";
+    QTest::newRow("another bar") << "GScrollBar"
+                                 << "";
+    QTest::newRow("decimal field") << "R_Edit"
+                                   << "12";
+    QTest::newRow("hex field, unfinished") << "HEXEdit"
+                                           << "ab";
+}
+
+// The wheel over a bar that lacks the focus moves it, and the color with it,
+// as a click on the bar would.
+void TestColorForm::wheelOverScrollBar() {
+    QFETCH(QString, focused);
+    QFETCH(QString, typed);
+    FormDriver d;
+    TColorForm* f = d.form();
+    QWidget* w = f->findChild<QWidget*>(focused);
+    d.focus(w);
+    d.type(typed);
+    const int before = f->RScrollBar->Position();
+    d.wheel(f->RScrollBar, 2);
+    QCOMPARE(f->focusWidget(), f->RScrollBar);
+    const int red = f->RScrollBar->Position();
+    QVERIFY2(red != before, "the wheel moved the bar");
+    const TColor c = RgbColor(red, 255, 255);
+    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+}
+
 void TestColorForm::hexTyping() {
     FormDriver d;
     TColorForm* f = d.form();
@@ -194,6 +266,79 @@ void TestColorForm::hexInvalidAndLength() {
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("12345G"));
 }
 
+void TestColorForm::hexPasteTakesFirstLine_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Ctrl+V, line break") << "Ctrl+V"
+                                        << "123456" << 0 << 6 << "00ff00\n"
+                                        << "00ff00";
+    QTest::newRow("Shift+Insert, CR LF") << "Shift+Insert"
+                                         << "123456" << 0 << 6 << "00ff00\r\n"
+                                         << "00ff00";
+    QTest::newRow("menu's paste, lines") << "paste"
+                                         << "123456" << 0 << 6 << "ABCDEF\n1\n2"
+                                         << "ABCDEF";
+    QTest::newRow("Ctrl+V inside") << "Ctrl+V"
+                                   << "123456" << 2 << 2 << "ab\ncd"
+                                   << "12ab56";
+    QTest::newRow("Ctrl+V, break first") << "Ctrl+V"
+                                         << "123456" << 2 << 2 << "\nab"
+                                         << "1256";
+    QTest::newRow("Ctrl+V, a bare break") << "Ctrl+V"
+                                          << "123456" << 6 << 0 << "\n"
+                                          << "123456";
+    QTest::newRow("drop, lines") << "drop"
+                                 << "" << 0 << 0 << "00FF00\r\nxx"
+                                 << "00FF00";
+}
+
+// A one-line field takes the first line of a text that comes in whole; the
+// hex field then applies six digits at once, with one change.
+void TestColorForm::hexPasteTakesFirstLine() {
+    QFETCH(QString, how);
+    QFETCH(QString, start);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    FormDriver d;
+    TColorForm* f = d.form();
+    TEdit* hex = f->HEXEdit;
+    d.focus(hex);
+    d.key(Qt::Key_Delete);
+    d.type(start);
+    const TColor before = f->ColorPanel->Color();
+    hex->setSelection(selStart, selLength);
+    QGuiApplication::clipboard()->setText(pasted);
+    QSignalSpy changes(hex, &TEdit::OnChange);
+    if (how == QLatin1String("Ctrl+V")) {
+        d.key(Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("Shift+Insert")) {
+        d.key(Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == QLatin1String("paste")) {
+        hex->paste(); // what the field's own context menu calls
+    } else {
+        QMimeData mime;
+        mime.setText(pasted);
+        const QPoint at(hex->width() - 1, hex->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hex, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hex, &drop);
+    }
+    QCOMPARE(hex->text(), text);
+    QCOMPARE(changes.count(), text == start ? 0 : 1);
+    const TColor c =
+        text.size() == 6
+            ? TextToInteger(QStringLiteral("$") + text.mid(4, 2) + text.mid(2, 2) + text.mid(0, 2))
+            : before;
+    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+}
+
 void TestColorForm::decimalTyping() {
     FormDriver d;
     TColorForm* f = d.form();
@@ -222,10 +367,10 @@ void TestColorForm::leavingDecimalField_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("focusAfter");
     QTest::addColumn<int>("red");
-    // Leaving the field applies its rewritten "000", whether the focus goes
-    // to another decimal field or elsewhere.
+    // The emptied field shows 000 either way. Only another decimal field
+    // applies it; anywhere else the color and the other views stay.
     QTest::newRow("tab") << int(Qt::Key_Tab) << "G_Edit" << 0;
-    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "BScrollBar" << 0;
+    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "BScrollBar" << 255;
 }
 
 void TestColorForm::leavingDecimalField() {
@@ -241,9 +386,10 @@ void TestColorForm::leavingDecimalField() {
     d.key(Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(f->focusWidget()->objectName(), focusAfter);
     QCOMPARE(f->R_Edit->Value(), 0.0L);
-    QCOMPARE(f->R_Edit->Text().toInt(), 0);
-    QCOMPARE(RedOf(f->ColorPanel->Color()), red);
+    QCOMPARE(f->R_Edit->Text(), QStringLiteral("000"));
+    QCOMPARE(f->ColorPanel->Color(), RgbColor(red, 255, 255));
     QCOMPARE(f->RScrollBar->Position(), red);
+    QCOMPARE(f->GScrollBar->Position(), 255);
     QCOMPARE(f->HEXEdit->text(), WebHexText(RgbColor(red, 255, 255)));
 }
 
@@ -348,12 +494,13 @@ void TestColorForm::urlLabel() {
 }
 
 void TestColorForm::randomUseKeepsViewsInStep() {
-    // Seeded random use: after every action all views agree with the preview,
-    // except the field being typed in, and the preview is a plain RGB color.
+    // Seeded random use: after every action the views agree by the window's
+    // rules (see ViewsInStep), and the preview is a plain RGB color.
     const quint32 seed = qEnvironmentVariableIntValue("KROMLO_SEED") ? quint32(qEnvironmentVariableIntValue("KROMLO_SEED")) : 20261215u;
     QRandomGenerator rng(seed);
     FormDriver d;
     TColorForm* f = d.form();
+    ViewsInStep views(d);
     ErrorBoxRecorder errors;
     QWidget* targets[] = {f->HEXEdit, f->RScrollBar, f->GScrollBar, f->BScrollBar,
                           f->R_Edit,  f->G_Edit,     f->B_Edit,     f->SAvedColor2Panel};
@@ -379,12 +526,8 @@ void TestColorForm::randomUseKeepsViewsInStep() {
         }
         if (!f->isVisible())
             break;
-        QWidget* focus = f->focusWidget();
-        const QString except = focus == f->HEXEdit                         ? QStringLiteral("HEXEdit")
-                               : qobject_cast<TCurrencyEdit*>(focus) ? QStringLiteral("RGB")
-                                                                     : QString();
-        const QString bad = d.disagreement(f->ColorPanel->Color() & 0xFFFFFF, except);
-        QVERIFY2(bad.isEmpty() && (f->ColorPanel->Color() >> 24) == 0,
+        const QString bad = views.Check();
+        QVERIFY2(bad.isEmpty(),
                  qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(bad)));
     }
     QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));

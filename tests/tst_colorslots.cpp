@@ -65,6 +65,8 @@ private slots:
     void rightClickSaveAndLoad();
     void routingByLastPress_data();
     void routingByLastPress();
+    void shiftF10_data();
+    void shiftF10();
     void noSlotServed_data();
     void noSlotServed();
     void doubleClick_data();
@@ -126,6 +128,54 @@ void TestColorSlots::routingByLastPress() {
     Choose(f->PopupMenu, Qt::Key_S);
     QCOMPARE(f->SAvedColor2Panel->Color(), RgbColor(7, 255, 255));
     QCOMPARE(f->SAvedColor1Panel->Color(), clWhite);
+}
+
+void TestColorSlots::shiftF10_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("menu"); // the menu that opens, "field" for the field's own, "" none
+    QTest::newRow("preview") << "ColorPanel"
+                             << "MainPopupMenu";
+    QTest::newRow("slot") << "SAvedColor1Panel"
+                          << "PopupMenu";
+    QTest::newRow("hex field") << "HEXEdit"
+                               << "field";
+    QTest::newRow("button, no menu") << "HelpButton"
+                                     << "";
+}
+
+// Shift+F10 asks for the focused control's context menu as the menu key does.
+// Esc then closes the menu, and the next Esc closes the window: none is lost.
+void TestColorSlots::shiftF10() {
+    QFETCH(QString, focused);
+    QFETCH(QString, menu);
+    FormDriver d;
+    TColorForm* f = d.form();
+    if (focused == QLatin1String("ColorPanel"))
+        f->CopytoclipboardasHTML1->trigger(); // the way the preview takes the focus
+    else if (focused == QLatin1String("SAvedColor1Panel"))
+        d.key(Qt::Key_O, Qt::AltModifier); // C&olor slots focuses slot 1
+    else
+        d.focus(f->findChild<QWidget*>(focused));
+    QWidget* w = f->focusWidget();
+    QCOMPARE(w->objectName(), focused);
+
+    d.key(Qt::Key_F10, Qt::ShiftModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (menu.isEmpty()) {
+        QCOMPARE(popup, nullptr);
+    } else {
+        QVERIFY2(popup, "no menu opened");
+        if (menu != QLatin1String("field")) {
+            QCOMPARE(popup->objectName(), menu);
+            QCOMPARE(popup->pos(), w->mapToGlobal(QPoint(0, 0)));
+        }
+        d.key(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+        QVERIFY2(f->isVisible(), "the Esc that closed the menu closed the window too");
+        QCOMPARE(f->focusWidget(), w);
+    }
+    d.key(Qt::Key_Escape);
+    QVERIFY2(!f->isVisible(), "Esc did not close the window");
 }
 
 void TestColorSlots::noSlotServed_data() {
@@ -198,18 +248,32 @@ void TestColorSlots::saveThenLoadEverySlot() {
 
 void TestColorSlots::copyHexAsTyped_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("lower case") << "ff8000";
-    QTest::newRow("incomplete") << "FF0";
-    QTest::newRow("not hex") << "12345G";
+    QTest::addColumn<bool>("leave"); // Tab away from the field before the copy
+    QTest::newRow("lower case") << "ff8000" << false;
+    QTest::newRow("incomplete") << "FF0" << false;
+    QTest::newRow("not hex") << "12345G" << false;
+    QTest::newRow("lower case, left") << "ff8000" << true;
+    QTest::newRow("incomplete, left") << "ab" << true;
+    QTest::newRow("not hex, left") << "12345G" << true;
 }
 
 void TestColorSlots::copyHexAsTyped() {
     QFETCH(QString, typed);
+    QFETCH(bool, leave);
     FormDriver d;
     TColorForm* f = d.form();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     d.focus(f->HEXEdit);
     d.type(typed);
+    const TColor color = f->ColorPanel->Color();
+    if (leave) {
+        d.key(Qt::Key_Tab);
+        QCOMPARE(f->focusWidget(), f->RScrollBar);
+        // The field keeps the text as typed; an entry that never made a color
+        // changes nothing.
+        QCOMPARE(f->HEXEdit->text(), typed);
+        QCOMPARE(f->ColorPanel->Color(), color);
+    }
     d.rightClick(f->ColorPanel);
     QVERIFY(QTest::qWaitFor([f] { return f->MainPopupMenu->isVisible(); }, 2000));
     QCOMPARE(f->MainPopupMenu->pos(), f->ColorPanel->mapToGlobal(f->ColorPanel->rect().center()));
@@ -217,6 +281,7 @@ void TestColorSlots::copyHexAsTyped() {
     QTest::keyClick(f->MainPopupMenu, Qt::Key_Return);
     QCOMPARE(QGuiApplication::clipboard()->text(), typed);
     QCOMPARE(f->focusWidget(), f->ColorPanel);
+    QCOMPARE(f->HEXEdit->text(), typed);
 }
 
 void TestColorSlots::dialogFirstOpening() {

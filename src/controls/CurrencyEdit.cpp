@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -59,6 +60,9 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     // fields are barely wider than their three digits.
     document()->setDocumentMargin(0);
     connect(this, &QPlainTextEdit::textChanged, this, &TCurrencyEdit::NoteTextChange);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &TCurrencyEdit::KeepTopLineOnText);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &TCurrencyEdit::KeepTopLineOnText);
 
     setAlignment(Qt::AlignRight);
     resize(121, 25);
@@ -183,6 +187,19 @@ void TCurrencyEdit::NoteTextChange() {
         return;
     lastText_ = text;
     emit OnChange();
+}
+
+// The text box scrolls by whole lines and lets its top line go as far as the
+// last line that still shows in full. In a field lower than one line of its
+// font (the main window's channel fields are 13 pixels high) no line shows in
+// full, so the top line could stand one past the last line, where nothing is
+// drawn: after Enter then Backspace, or a two-line text replaced by one line,
+// the field stayed blank whatever it held. Lines do not wrap, so each block of
+// the document is one line, and the top line stays on one of them.
+void TCurrencyEdit::KeepTopLineOnText() {
+    const int lastLine = qMax(0, document()->blockCount() - 1);
+    if (verticalScrollBar()->maximum() > lastLine)
+        verticalScrollBar()->setMaximum(lastLine);
 }
 
 // A system color resolves through the current palette, so it is applied again

@@ -95,6 +95,7 @@ private:
     void FormatValue();
     void TypeCharacter(QChar key);
     void NoteTextChange();
+    void KeepTopLineOnText();
     void ApplyFontColor();
 
     QString displayFormat_;

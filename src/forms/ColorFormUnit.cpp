@@ -4,6 +4,7 @@
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "platform/ColorDialog.h"
+#include "platform/ContextMenuKey.h"
 #include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
@@ -64,6 +65,13 @@ TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
     UrlLabel->setFont(linkFont);
 
     FitToFont();
+    // The preview is no tab stop but takes the focus from its menu ("Copy to
+    // clipboard as hex"). It stands second in the tab order, so Tab goes on
+    // from it to "Color &dialog" and Shift+Tab back to "&Close". Qt leaves a
+    // control that takes no focus out of setTabOrder: place it while it would.
+    ColorPanel->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(CloseButton, ColorPanel);
+    ColorPanel->setFocusPolicy(Qt::NoFocus);
     SettingsGroupBox->setFirstControl(HEXEdit);
     SlotGroupBox->setFirstControl(SAvedColor1Panel);
     B_Edit->raise();
@@ -147,7 +155,6 @@ void TColorForm::ConnectHandlers() {
         connect(field, &TCurrencyEdit::OnExit, this, [this, field] { DecimalFieldExit(field); });
     }
     connect(HEXEdit, &TEdit::OnChange, this, [this] { HEXEditChange(HEXEdit); });
-    connect(HEXEdit, &TEdit::OnExit, this, [this] { HexFieldExit(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(CloseButton); });
     connect(UrlLabel, &TLabel::OnClick, this, [this] { UrlLabelClick(UrlLabel); });
     connect(ScreenCaptureButton, &QPushButton::clicked, this,
@@ -249,35 +256,16 @@ void TColorForm::ShowColorInScrollBars(TColor color) {
 }
 
 void TColorForm::DecimalFieldExit(TCurrencyEdit* field) {
-    // The field has just rewritten itself from its text in its three-digit
-    // form. A channel typed out of range shows the value the color took.
+    // The field has just rewritten itself in its three-digit form from its
+    // text. A channel out of range counts as the nearest end of 0..255
+    // wherever the window reads one; once left, the field shows it so.
+    // Nothing else happens here: where the focus went decides whether the
+    // rewrite is applied to the color (another decimal field) or not.
     const long double value = field->Value();
     if (value > 255)
         field->setValue(255);
     else if (value < 0)
         field->setValue(0);
-    // Leaving a field commits what the three fields show, wherever the focus
-    // went, so the views never disagree once the user is done with a field.
-    try {
-        const TColor shown = RgbColor(ClampChannel(TextToInteger(R_Edit->Text())),
-                                      ClampChannel(TextToInteger(G_Edit->Text())),
-                                      ClampChannel(TextToInteger(B_Edit->Text())));
-        if (shown != (ColorPanel->Color() & 0x00FFFFFF)) {
-            ColorPanel->setColor(shown);
-            ColorChangedActionExecute(field);
-        }
-    } catch (const EConvertError&) {
-        // Another field still holds no number; it commits when it is left.
-    }
-}
-
-void TColorForm::HexFieldExit() {
-    // While the user types, the hex field keeps the text as typed. Once the
-    // focus moves on, an entry that never made a color (too short, too long,
-    // not hex) gives way to the current color; a complete one stays as typed,
-    // lower case included.
-    if (HEXEdit->Text().toUpper() != WebHexText(ColorPanel->Color()))
-        ShowColorInHexEdit(ColorPanel->Color());
 }
 
 // --- buttons, keys and closing ---------------------------------------------
@@ -297,6 +285,8 @@ void TColorForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (OpenContextMenuOnShiftF10(this, e))
+        return;
     QWidget::keyPressEvent(e);
 }
 

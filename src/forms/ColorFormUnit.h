@@ -75,7 +75,6 @@ private:
     void LoadSettings();
     void SaveSettings();
     void DecimalFieldExit(TCurrencyEdit* field);
-    void HexFieldExit();
     void KeepOnSomeScreen();
     void FitToFont();
     void CreateMenus();

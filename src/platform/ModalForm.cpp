@@ -1,5 +1,7 @@
 #include "platform/ModalForm.h"
 
+#include "platform/ContextMenuKey.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -31,6 +33,8 @@ void TModalForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (OpenContextMenuOnShiftF10(this, e))
+        return;
     QDialog::keyPressEvent(e);
 }
 

@@ -1,9 +1,10 @@
 #include "platform/ScrollBar.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::WheelFocus);
     connect(this, &QAbstractSlider::valueChanged, this, &TScrollBar::OnChange);
 }
 
@@ -36,4 +37,15 @@ void TScrollBar::keyPressEvent(QKeyEvent* e) {
     }
     triggerAction(action);
     e->accept();
+}
+
+// The wheel moves the bar as a press on it does, and like a press it first
+// gives the bar the focus: the window acts on a bar's change only while a bar
+// is its focused control, so a bar moved without it would leave the color
+// behind. Qt moves the focus itself only for the wheel events of the desktop,
+// not for those sent from within the program.
+void TScrollBar::wheelEvent(QWheelEvent* e) {
+    if (window()->focusWidget() != this)
+        setFocus(Qt::MouseFocusReason);
+    QScrollBar::wheelEvent(e);
 }

@@ -2,10 +2,10 @@
 
 #include <QScrollBar>
 
-// A scroll bar that takes the focus on click and Tab and moves the way the
-// arrow keys point: Left/Up by SmallChange down, Right/Down up, Page Up and
-// Page Down by LargeChange, Home and End to Min and Max. OnChange is raised
-// once for every change of Position, never when it stays.
+// A scroll bar that takes the focus on click, Tab and the mouse wheel, and
+// moves the way the arrow keys point: Left/Up by SmallChange down, Right/Down
+// up, Page Up and Page Down by LargeChange, Home and End to Min and Max.
+// OnChange is raised once for every change of Position, never when it stays.
 class TScrollBar : public QScrollBar {
     Q_OBJECT
     Q_PROPERTY(int Position READ Position WRITE setPosition)
@@ -21,4 +21,5 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 };

@@ -65,3 +65,10 @@ pixel() {
 settings_file() {
     echo "$XDG_CONFIG_HOME/Vellmark/Kromlo.reg"
 }
+
+# dark_pixels X Y W H: how many pixels of that screen area are darker than
+# mid-grey (text, on the light fields and buttons of the windows).
+dark_pixels() {
+    import -window root -crop "${3}x${4}+$1+$2" png:- |
+        convert png:- -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
+}
