@@ -1,6 +1,8 @@
 #include "platform/ScrollBar.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -36,4 +38,17 @@ void TScrollBar::keyPressEvent(QKeyEvent* e) {
     }
     triggerAction(action);
     e->accept();
+}
+
+// The styles draw no focus on a scroll bar, so a focused one would look like
+// any other: the mark goes over the whole bar, on top of what the style drew.
+void TScrollBar::paintEvent(QPaintEvent* e) {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
 }
