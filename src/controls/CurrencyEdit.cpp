@@ -1,10 +1,12 @@
 #include "controls/CurrencyEdit.h"
 
+#include "controls/CurrencyEditAccessible.h"
 #include "platform/Beep.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 #include "platform/SystemColors.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,6 +51,9 @@ bool CurrencyKeyAccepted(QChar key, const QString& text, int selStart, int selLe
 }
 
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // First, so that Qt never builds and keeps its own interface for this
+    // control from something it does while it is being set up.
+    QAccessible::installFactory(CurrencyEditAccessibleFactory);
     // Characters come one by one as key presses, so every one meets the key
     // rules; a number needs no input method.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -244,6 +249,7 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
         entered_ = false;
         ParseValue();
         FormatValue();
+        DropSelection();
     }
     QPlainTextEdit::focusOutEvent(event);
     if (leaving)
@@ -331,4 +337,14 @@ void TCurrencyEdit::insertFromMimeData(const QMimeData* source) {
     QMimeData fitted;
     fitted.setText(text.left(room));
     QPlainTextEdit::insertFromMimeData(&fitted);
+}
+
+// A field that was left shows no selection, like a one-line edit; entering it
+// again selects the whole text anyway.
+void TCurrencyEdit::DropSelection() {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    setTextCursor(cursor);
 }

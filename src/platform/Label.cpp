@@ -1,10 +1,50 @@
 #include "platform/Label.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// The caption as drawn with Qt::TextShowMnemonic: each "&" marks the next
+// character and is not shown itself, so "&&" shows as "&".
+QString ShownCaption(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size())
+            break;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
+// Qt takes a label's name from its caption as written, markers and all, unless
+// a buddy control is set; these labels have none.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return ShownCaption(static_cast<const TLabel*>(object())->text());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* LabelAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TLabel::staticMetaObject.className()))
+        return new LabelAccessible(static_cast<TLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    // First, so that Qt never builds and keeps its own interface for this
+    // control from something it does while it is being set up.
+    QAccessible::installFactory(LabelAccessibleFactory);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

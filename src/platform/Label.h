@@ -3,9 +3,10 @@
 #include <QLabel>
 
 // A static text. An "&" in the caption underlines the next letter, but the
-// label is linked to no control, so the letter does nothing. Raises OnClick
-// for a left press and release on it (the second press of a double click is
-// no click) and OnDblClick for a left double click.
+// label is linked to no control, so the letter does nothing. Its accessible
+// name is the caption as shown, without the "&" markers ("&&" shows one "&").
+// Raises OnClick for a left press and release on it (the second press of a
+// double click is no click) and OnDblClick for a left double click.
 class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE setAutoSize)

@@ -9,6 +9,10 @@ class QMenu;
 // A flat panel showing one color, with a lowered bevel. Pressing on it does
 // not take the focus. Its popup menu opens on a right click at the mouse, or
 // from the keyboard's menu key at the panel's top-left corner.
+//
+// To assistive technology the panel is a picture whose description is its
+// color as drawn, in web hex text (RRGGBB); a change of the color is announced
+// as a change of the description.
 class TPanel : public QFrame {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE setColor)
@@ -19,6 +23,9 @@ public:
     TColor Color() const { return color_; }
     // Stored as given (a system color stays one); drawn resolved.
     void setColor(TColor color);
+    // The color as drawn, RRGGBB in upper case: what the panel's accessible
+    // description says.
+    QString ColorText() const;
     int Tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     QMenu* PopupMenu() const { return popupMenu_; }

@@ -1,6 +1,8 @@
 #include "platform/ScrollBar.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
@@ -48,4 +50,17 @@ void TScrollBar::wheelEvent(QWheelEvent* e) {
     if (window()->focusWidget() != this)
         setFocus(Qt::MouseFocusReason);
     QScrollBar::wheelEvent(e);
+}
+
+// The styles draw no focus on a scroll bar, so a focused one would look like
+// any other: the mark goes over the whole bar, on top of what the style drew.
+void TScrollBar::paintEvent(QPaintEvent* e) {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
 }

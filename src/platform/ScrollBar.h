@@ -6,6 +6,7 @@
 // moves the way the arrow keys point: Left/Up by SmallChange down, Right/Down
 // up, Page Up and Page Down by LargeChange, Home and End to Min and Max.
 // OnChange is raised once for every change of Position, never when it stays.
+// While it has the focus it draws the style's focus mark over itself.
 class TScrollBar : public QScrollBar {
     Q_OBJECT
     Q_PROPERTY(int Position READ Position WRITE setPosition)
@@ -22,4 +23,5 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 };
