@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <functional>
@@ -178,6 +179,7 @@ private slots:
     void unreadableScreen();
     void restOfDoubleClick_data();
     void restOfDoubleClick();
+    void pressElsewhereSoonAfterPick();
     void hiddenWindowStillShows_data();
     void hiddenWindowStillShows();
 };
@@ -397,6 +399,30 @@ void TestCaptureForm::restOfDoubleClick() {
     QVERIFY2(d.disagreement(picked).isEmpty(), qPrintable(d.disagreement(picked)));
 
     d.click(d.form()->ScreenCaptureButton);
+    QTRY_COMPARE(counter.captures, 1);
+}
+
+// A press soon after the pick but too far from it to make a double click is
+// a click of its own: on "&Screencolor" it opens the next capture.
+void TestCaptureForm::pressElsewhereSoonAfterPick() {
+    FakeScreen screen;
+    FormDriver d;
+    QWidget* slot = d.form()->SAvedColor1Panel;
+    const QPoint global = slot->mapToGlobal(slot->rect().center());
+    Capture(d, [&](TCaptureForm* w) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w->mapFromGlobal(global));
+    });
+    CaptureCounter counter;
+    QWindow* window = d.form()->windowHandle();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.form()->mapFromGlobal(global), 20);
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // still within the interval
+    QWidget* button = d.form()->ScreenCaptureButton;
+    const QPoint far = button->mapTo(d.form(), button->rect().center());
+    QVERIFY((far - d.form()->mapFromGlobal(global)).manhattanLength() >
+            2 * QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, far, 40);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, far, 40);
     QTRY_COMPARE(counter.captures, 1);
 }
 

@@ -121,7 +121,7 @@ void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton Button, Qt::Keyboard
     setModalResult(mrOk);
     // The main window comes back at once, under a pointer whose click may
     // not be over.
-    SwallowRestOfClick(pressTimestamp_, Button);
+    SwallowRestOfClick(pressTimestamp_, pressGlobal_, Button);
 }
 
 void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button,
@@ -153,8 +153,11 @@ bool TCaptureForm::event(QEvent* e) {
 }
 
 bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress)
-        pressTimestamp_ = static_cast<const QMouseEvent*>(e)->timestamp();
+    if (e->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<const QMouseEvent*>(e);
+        pressTimestamp_ = press->timestamp();
+        pressGlobal_ = press->globalPosition();
+    }
     return TModalForm::eventFilter(watched, e);
 }
 
@@ -175,6 +178,7 @@ void TCaptureForm::keyPressEvent(QKeyEvent* e) {
 void TCaptureForm::mousePressEvent(QMouseEvent* e) {
     const QPointF at = e->position();
     pressTimestamp_ = e->timestamp();
+    pressGlobal_ = e->globalPosition();
     e->accept();
     ImageMouseDown(Image, e->button(), e->modifiers(), int(std::floor(at.x())),
                    int(std::floor(at.y())));

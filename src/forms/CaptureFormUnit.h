@@ -6,6 +6,7 @@
 #include "ui_CaptureFormUnit.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 
 class QScreen;
@@ -72,5 +73,7 @@ private:
     QImage ScreenBitmap;        // the frozen screen, one pixel per device pixel
     QRect ScreenRect;           // where the picture lies on the desktop, device pixels
     PressPositionTracker presses_;
-    quint64 pressTimestamp_ = 0; // of the press now being handled, QInputEvent::timestamp()
+    // Of the press now being handled: QInputEvent::timestamp() and where it went.
+    quint64 pressTimestamp_ = 0;
+    QPointF pressGlobal_;
 };

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyleHints>
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -15,8 +16,9 @@ class RestOfClickFilter : public QObject {
 public:
     using QObject::QObject;
 
-    void Arm(quint64 pressTimestamp, Qt::MouseButton button) {
+    void Arm(quint64 pressTimestamp, QPointF globalPosition, Qt::MouseButton button) {
         press_ = pressTimestamp;
+        at_ = globalPosition;
         held_ = button;
         if (!armed_)
             QCoreApplication::instance()->installEventFilter(this);
@@ -44,11 +46,13 @@ private:
         // X11 time stamps are 32 bits and wrap; an event stamped before the
         // press (a synthetic one) counts as early.
         const auto since = std::int32_t(std::uint32_t(e->timestamp() - press_));
-        const bool early = since <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const bool early = since <= hints->mouseDoubleClickInterval();
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (early || (held_ & ~e->button())) {
+            if ((early && Near(e->globalPosition(), hints->mouseDoubleClickDistance())) ||
+                (held_ & ~e->button())) {
                 held_ |= e->button();
                 return true;
             }
@@ -68,22 +72,30 @@ private:
         return false;
     }
 
+    // Within the double-click distance of the first press, as the desktop
+    // measures it (each way).
+    bool Near(QPointF p, int distance) const {
+        const QPointF d = p - at_;
+        return std::abs(d.x()) <= distance && std::abs(d.y()) <= distance;
+    }
+
     void Disarm() {
         QCoreApplication::instance()->removeEventFilter(this);
         armed_ = false;
     }
 
     quint64 press_ = 0;
+    QPointF at_;
     Qt::MouseButtons held_;
     bool armed_ = false;
 };
 
 } // namespace
 
-void SwallowRestOfClick(quint64 pressTimestamp, Qt::MouseButton button) {
+void SwallowRestOfClick(quint64 pressTimestamp, QPointF globalPosition, Qt::MouseButton button) {
     // One filter for the program's life, owned by the application object.
     static QPointer<RestOfClickFilter> filter;
     if (!filter)
         filter = new RestOfClickFilter(QCoreApplication::instance());
-    filter->Arm(pressTimestamp, button);
+    filter->Arm(pressTimestamp, globalPosition, button);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <Qt>
 
 // A press that takes away the window it went to (a pick ends the capture and
@@ -7,13 +8,15 @@
 // release, and in a double click a second press, its double-click event and
 // release. Those would land on whatever window shows there now, a button of
 // the main window for instance. After this call the program's windows get
-// none of them: every mouse button event is swallowed, and every move while a
-// button of the swallowed sequence is held, until the buttons are up and the
-// double-click interval has passed since the press. The first press after
-// that reaches its window, and nothing is swallowed any more.
+// none of them: every release of a button of the sequence is swallowed, every
+// move while one is held, and every press that could make a double click with
+// the first (within the desktop's double-click interval and distance of it).
+// The first press past that reaches its window, and nothing is swallowed any
+// more: a press elsewhere soon after is a click of its own.
 //
 // `pressTimestamp` is the press's QInputEvent::timestamp() (milliseconds, the
-// clock of the desktop's input events) and `button` its button. The decision
-// rests on the time stamps of the events that follow, so no timer is needed:
-// events that never come need not be waited for.
-void SwallowRestOfClick(quint64 pressTimestamp, Qt::MouseButton button);
+// clock of the desktop's input events), `globalPosition` where it went and
+// `button` its button. The decision rests on the time stamps of the events
+// that follow, so no timer is needed: events that never come need not be
+// waited for.
+void SwallowRestOfClick(quint64 pressTimestamp, QPointF globalPosition, Qt::MouseButton button);

@@ -63,7 +63,8 @@ wait_gone() {
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.05
     done
-    fail "window $1 did not go away"
+    app_state
+    fail "${STEP:-}: window $1 did not go away (program $APP_STATE; visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ',' || true))"
 }
 
 # open_capture: the accelerator of "&Screencolor"; the main window goes away
@@ -94,6 +95,7 @@ preview_is() {
 # pick X Y [BUTTON [RRGGBB]]: one whole capture with a press at device pixel
 # (X, Y); the preview then shows RRGGBB, the pattern there by default.
 pick() {
+    STEP="pick at $1,$2 with button ${3:-1}"
     open_capture
     xdotool mousemove "$1" "$2" click "${3:-1}"
     preview_is "${4:-$(expected "$1" "$2")}" "pick at $1,$2 with button ${3:-1}"
@@ -105,6 +107,7 @@ pick() {
 # program runs on with the pick and no second capture opens.
 double_click_pick() {
     local x=$((WIN_X + $1)) y=$((WIN_Y + $2))
+    STEP="double click at $x,$y"
     open_capture
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
     preview_is "$(expected "$x" "$y")" "double click at $x,$y"
@@ -119,6 +122,7 @@ double_click_pick() {
 # pick_on_prompt: a press on a lime letter of the prompt, at odd device
 # coordinates, picks the pattern beneath it.
 pick_on_prompt() {
+    STEP="pick on the prompt"
     open_capture
     local at="" x y
     for _ in $(seq 20); do

@@ -109,7 +109,8 @@ start_xvfb 1024x768
 start_app
 xdotool search --onlyvisible --class "^$WM_CLASS\$" | grep -qx "$MAIN_WIN" ||
     fail "the main window's class is not the launcher's StartupWMClass '$WM_CLASS'"
-xdotool key --window "$MAIN_WIN" Escape ||
-    fail "Esc could not reach the main window $MAIN_WIN (windows now: $(xdotool search --class "^$WM_CLASS\$" | tr '\n' ' '); program $(kill -0 "$APP_PID" 2>/dev/null && echo running || echo gone)): $(cat "$E2E_TMP/app.log")"
+# Esc as a user types it (sent to the window instead, its release would meet
+# a window already gone).
+xdotool key Escape
 wait_app_exit
 echo "e2e packaging: ok"

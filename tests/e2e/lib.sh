@@ -46,6 +46,21 @@ start_app() {
     WIN_Y=$Y
 }
 
+# app_state: sets APP_STATE to "running", or to how the program ended (its
+# status, or the signal that ended it), for failure messages. Not in a
+# subshell: only this shell can wait for the program.
+app_state() {
+    APP_STATE=running
+    kill -0 "$APP_PID" 2>/dev/null && return
+    local rc=0
+    wait "$APP_PID" 2>/dev/null || rc=$?
+    if [ "$rc" -gt 128 ]; then
+        APP_STATE="ended by signal $((rc - 128)) ($(kill -l $((rc - 128)) 2>/dev/null || true))"
+    else
+        APP_STATE="ended with status $rc"
+    fi
+}
+
 # wait_app_exit: the program must end by itself within a few seconds.
 wait_app_exit() {
     for _ in $(seq 100); do
