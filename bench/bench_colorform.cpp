@@ -16,7 +16,7 @@
 #include "color/ColorUtils.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
-#include "platform/PopupMenu.h"
+#include "controls/PopupMenu.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -13,7 +13,7 @@
 #include "FuzzSupport.h"
 #include "controls/CurrencyEdit.h"
 #include "platform/Beep.h"
-#include "platform/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <QFocusEvent>
 #include <cerrno>

@@ -9,7 +9,7 @@
 // comment line.
 
 #include "FuzzSupport.h"
-#include "platform/RegFile.h"
+#include "registry/RegFile.h"
 
 #include <QStringList>
 #include <utility>

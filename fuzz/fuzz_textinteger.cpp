@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "color/ColorUtils.h"
-#include "platform/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QRegularExpression>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "forms/ColorFormUnit.h"
-#include "platform/ColorDialog.h"
-#include "platform/Cursors.h"
+#include "forms/ColorDialog.h"
+#include "platform/Resources.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include "FormDriver.h"
 #include "controls/CurrencyEdit.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/PopupMenu.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/PopupMenu.h"
 
 #include <QAccessible>
 #include <QScopeGuard>

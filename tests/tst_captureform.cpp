@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "forms/CaptureFormUnit.h"
-#include "platform/ScreenGrab.h"
+#include "screen/ScreenGrab.h"
 
 #include <QHash>
 #include <QPainter>

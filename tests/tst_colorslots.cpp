@@ -1,7 +1,7 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
-#include "platform/ColorDialog.h"
-#include "platform/PopupMenu.h"
+#include "forms/ColorDialog.h"
+#include "controls/PopupMenu.h"
 
 #include <QClipboard>
 #include <QColorDialog>

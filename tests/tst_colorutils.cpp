@@ -1,5 +1,5 @@
 #include "color/ColorUtils.h"
-#include "platform/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QImage>
 #include <QtTest>

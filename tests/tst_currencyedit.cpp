@@ -1,7 +1,7 @@
 #include "controls/CurrencyEdit.h"
 #include "platform/Beep.h"
-#include "platform/Exceptions.h"
-#include "platform/SystemColors.h"
+#include "base/Exceptions.h"
+#include "color/SystemColors.h"
 
 #include <QApplication>
 #include <QClipboard>

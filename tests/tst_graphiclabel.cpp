@@ -1,5 +1,5 @@
 #include "controls/TExtLbl.h"
-#include "platform/SystemColors.h"
+#include "color/SystemColors.h"
 
 #include <QPainter>
 #include <QtTest>

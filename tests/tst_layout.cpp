@@ -8,7 +8,7 @@
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/LicenceFormUnit.h"
-#include "platform/Label.h"
+#include "controls/Label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "color/ColorUtils.h"
 #include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SystemColors.h"
+#include "base/Exceptions.h"
+#include "base/StringList.h"
+#include "color/SystemColors.h"
 
 #include <QPalette>
 #include <QtTest>

@@ -11,9 +11,9 @@
 
 #include "FormDriver.h"
 #include "TestSupport.h"
-#include "platform/ColorDialog.h"
+#include "forms/ColorDialog.h"
 #include "platform/ErrorBox.h"
-#include "platform/PopupMenu.h"
+#include "controls/PopupMenu.h"
 
 #include <QColorDialog>
 #include <QRandomGenerator>

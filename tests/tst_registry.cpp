@@ -1,6 +1,6 @@
-#include "platform/Exceptions.h"
-#include "platform/RegFile.h"
-#include "platform/Registry.h"
+#include "base/Exceptions.h"
+#include "registry/RegFile.h"
+#include "registry/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

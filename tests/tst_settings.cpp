@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 
 #include "platform/ErrorBox.h"
-#include "platform/RegFile.h"
-#include "platform/Registry.h"
+#include "registry/RegFile.h"
+#include "registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "color/ColorUtils.h"
 
-#include "platform/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QImage>
 

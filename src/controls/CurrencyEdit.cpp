@@ -2,9 +2,9 @@
 
 #include "controls/CurrencyEditAccessible.h"
 #include "platform/Beep.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
-#include "platform/SystemColors.h"
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
+#include "color/SystemColors.h"
 
 #include <QAccessible>
 #include <QFocusEvent>

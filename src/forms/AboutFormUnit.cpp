@@ -1,9 +1,9 @@
 #include "forms/AboutFormUnit.h"
 
 #include "forms/LicenceFormUnit.h"
-#include "platform/Cursors.h"
+#include "platform/Resources.h"
 #include "platform/Fonts.h"
-#include "platform/LayoutFit.h"
+#include "controls/LayoutFit.h"
 #include "platform/Shell.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "forms/CaptureFormUnit.h"
 
 #include "color/ColorUtils.h"
-#include "platform/ClickSequence.h"
-#include "platform/Cursors.h"
+#include "screen/ClickSequence.h"
+#include "screen/PickCursor.h"
 #include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/ScreenGrab.h"
+#include "base/Exceptions.h"
+#include "screen/ScreenGrab.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ModalForm.h"
-#include "platform/PointerPosition.h"
-#include "platform/Types.h"
+#include "controls/ModalForm.h"
+#include "screen/PointerPosition.h"
+#include "color/TColor.h"
 #include "ui_CaptureFormUnit.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "forms/LicenceFormUnit.h"
 
-#include "platform/Cursors.h"
+#include "platform/Resources.h"
 #include "platform/Fonts.h"
-#include "platform/LayoutFit.h"
+#include "controls/LayoutFit.h"
 
 TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);

@@ -1,6 +1,6 @@
 #include "platform/ErrorBox.h"
 
-#include "platform/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QMessageBox>
 
