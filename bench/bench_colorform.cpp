@@ -30,7 +30,6 @@ TColorForm* Form() {
     static TColorForm* form = nullptr;
     if (!form) {
         form = new TColorForm;
-        ColorForm = form;
         form->show();
         form->activateWindow();
         QApplication::setActiveWindow(form);

@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     TColorDialog::KeepCustomColorsPrivate();
 
     TColorForm form;
-    ColorForm = &form;
     form.show();
     // With no window manager nothing else activates the window.
     form.activateWindow();

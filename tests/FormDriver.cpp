@@ -5,7 +5,6 @@
 #include <QtTest>
 
 FormDriver::FormDriver() : form_(std::make_unique<TColorForm>()) {
-    ColorForm = form_.get();
     form_->show();
     form_->activateWindow();
     QApplication::setActiveWindow(form_.get());
@@ -13,10 +12,7 @@ FormDriver::FormDriver() : form_(std::make_unique<TColorForm>()) {
         qWarning("main window did not become active");
 }
 
-FormDriver::~FormDriver() {
-    if (ColorForm == form_.get())
-        ColorForm = nullptr;
-}
+FormDriver::~FormDriver() = default;
 
 void FormDriver::click(QWidget* w, Qt::MouseButton button, QPoint at) {
     if (at == QPoint(-1, -1))

@@ -28,7 +28,7 @@ public:
     // Keys go to the window; they reach the focused control.
     void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
-    // Replaces the focused edit's whole text by typing (select all first).
+    // Gives `w` the focus as Tab would (the focus reason is Tab's).
     void focus(QWidget* w);
 
     // The views as text, for messages: "preview hex r g b rs gs bs".

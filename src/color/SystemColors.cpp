@@ -1,5 +1,7 @@
 #include "color/SystemColors.h"
 
+#include "color/ColorUtils.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -53,14 +55,9 @@ QColor ResolveColor(TColor color) {
         }
         return QColor(Qt::black);
     }
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return ColorToQColor(color);
 }
 
 TColor ColorToRGB(TColor color) {
     return ColorFromQColor(ResolveColor(color));
-}
-
-TColor ColorFromQColor(const QColor& color) {
-    const QRgb rgb = color.rgb();
-    return TColor(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
