@@ -14,9 +14,9 @@
 
 #include "BenchSupport.h"
 #include "color/ColorUtils.h"
+#include "controls/PopupMenu.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
-#include "controls/PopupMenu.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "forms/ColorFormUnit.h"
 #include "forms/ColorDialog.h"
-#include "platform/Resources.h"
+#include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
+#include "platform/Resources.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);

@@ -31,6 +31,9 @@ public:
     // Gives `w` the focus as Tab would (the focus reason is Tab's).
     void focus(QWidget* w);
 
+    // The thumb of a scroll bar in the window's coordinates.
+    QRect thumbRect(const TScrollBar* bar) const;
+
     // The views as text, for messages: "preview hex r g b rs gs bs".
     QString describe() const;
     // Empty when the preview, the hex field (in either case), the decimal

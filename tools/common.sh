@@ -19,6 +19,9 @@ KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue)
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
     desktop-file-utils appstream dpkg-dev python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+# The format check of the test command: the committed .clang-format as this
+# version of clang-format reads it (others break lines differently).
+KROMLO_FORMAT_PACKAGES=(clang-format-14)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer runtimes.
 KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

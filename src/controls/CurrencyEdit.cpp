@@ -1,10 +1,10 @@
 #include "controls/CurrencyEdit.h"
 
-#include "controls/CurrencyEditAccessible.h"
-#include "platform/Beep.h"
 #include "base/Exceptions.h"
 #include "base/NumberFormat.h"
 #include "color/SystemColors.h"
+#include "controls/CurrencyEditAccessible.h"
+#include "platform/Beep.h"
 
 #include <QAccessible>
 #include <QFocusEvent>

@@ -1,8 +1,8 @@
 #include "forms/AboutFormUnit.h"
 
+#include "controls/LayoutFit.h"
 #include "forms/LicenceFormUnit.h"
 #include "forms/WindowSetup.h"
-#include "controls/LayoutFit.h"
 #include "platform/Shell.h"
 
 TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {

@@ -45,8 +45,8 @@ bool TColorDialog::Execute() {
     for (int i = 0; i < kCustomCount; ++i) {
         const QString v = CustomColors.value(CustomColorName(i));
         custom[i] = v.isEmpty() ? -1 : TextToInteger(QLatin1Char('$') + v);
-        QColorDialog::setCustomColor(i,
-                                     custom[i] == -1 ? QColor(kUnsetShownAs) : ColorToQColor(custom[i]));
+        QColorDialog::setCustomColor(i, custom[i] == -1 ? QColor(kUnsetShownAs)
+                                                        : ColorToQColor(custom[i]));
     }
 
     QColorDialog dialog(ColorToQColor(color_), owner_);

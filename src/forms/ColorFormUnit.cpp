@@ -1,18 +1,18 @@
 #include "forms/ColorFormUnit.h"
 
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 #include "color/ColorUtils.h"
+#include "controls/ContextMenuKey.h"
+#include "controls/LayoutFit.h"
+#include "controls/PopupMenu.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorDialog.h"
 #include "forms/WindowSetup.h"
-#include "controls/ContextMenuKey.h"
 #include "platform/ErrorBox.h"
-#include "base/Exceptions.h"
-#include "base/NumberFormat.h"
-#include "controls/LayoutFit.h"
-#include "controls/PopupMenu.h"
-#include "registry/Registry.h"
 #include "platform/Shell.h"
+#include "registry/Registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
