@@ -8,13 +8,19 @@
 //   BM_HexKeystroke          the keystroke that completes six hex digits: the
 //                            color and the refresh of every other view.
 //   BM_SlotLoad              "Load slot as current" from the slot menu.
+//   BM_Close/N               the close handler's save of the settings with N
+//                            of the nine values changed since the last save
+//                            (wall time: the save waits for the disk).
 
 #include "BenchSupport.h"
 #include "color/ColorUtils.h"
+#include "controls/PopupMenu.h"
 #include "forms/ColorFormUnit.h"
-#include "platform/PopupMenu.h"
+#include "platform/ErrorBox.h"
 
+#include <QDir>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -24,7 +30,6 @@ TColorForm* Form() {
     static TColorForm* form = nullptr;
     if (!form) {
         form = new TColorForm;
-        ColorForm = form;
         form->show();
         form->activateWindow();
         QApplication::setActiveWindow(form);
@@ -108,6 +113,38 @@ void BM_SlotLoad(benchmark::State& state) {
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_SlotLoad);
+
+void BM_Close(benchmark::State& state) {
+    // The settings go to a folder below the working directory rather than the
+    // system's temporary folder, which may live in memory where flushing to
+    // disk costs nothing.
+    QTemporaryDir config(QDir::currentPath() + QStringLiteral("/bench-config-XXXXXX"));
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QString error;
+    const ErrorBoxHook savedHook =
+        SetErrorBoxHook([&error](const QString&, const QString& text) { error = text; });
+    TColorForm* f = Form();
+    f->FormClose(f); // the first save creates the file
+    const int changed = int(state.range(0));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int n = 1; n <= qMin(changed, 7); ++n)
+            f->SlotPanel(n)->setColor(RgbColor(round & 0xFF, n, 0));
+        if (changed > 7)
+            f->move(100 + (round & 1), 100 + (round & 1));
+        state.ResumeTiming();
+        if (!f->FormClose(f))
+            break;
+    }
+    if (!error.isEmpty())
+        state.SkipWithError(qPrintable(error));
+    SetErrorBoxHook(savedHook);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+BENCHMARK(BM_Close)->Arg(0)->Arg(1)->Arg(9)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,8 +10,8 @@
 // when asked, and never shows a minus sign on a number that is zero as shown.
 
 #include "FuzzSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 
 #include <QRegularExpression>
 #include <cmath>

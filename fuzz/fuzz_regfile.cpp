@@ -2,13 +2,14 @@
 //
 // A document read and written again reads back to the same values and keys,
 // and writing it again gives the same bytes. Nothing is lost on the way: a
-// current-form UTF-8 file comes back byte for byte, a UTF-16 or Latin-1 file
-// comes back as the same characters in UTF-8, and an older-form file keeps
-// every key and comment line in order. Setting a value changes that value
-// alone, reads back after a write, and keeps every key and comment line.
+// current-form 8-bit file (UTF-8, with Latin-1 lines or not) comes back byte
+// for byte, a UTF-16 file comes back as the same characters in UTF-8, and an
+// older-form file keeps every key and comment line in order. Setting a value
+// changes that value alone, reads back after a write, and keeps every key and
+// comment line.
 
 #include "FuzzSupport.h"
-#include "platform/RegFile.h"
+#include "registry/RegFile.h"
 
 #include <QStringList>
 #include <utility>
@@ -55,10 +56,10 @@ Names Mentioned(const QString& text) {
 QStringList KeyAndCommentLines(const QString& text) {
     QStringList kept;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // A carriage return belongs to the line break, and the last line has none.
-        QString line = lines[i];
-        if (i + 1 < lines.size() && line.endsWith(QLatin1Char('\r')))
+    for (QString line : lines) {
+        // Carriage returns at the end belong to the line break: a setting may
+        // end a last line that ends in a bare one with a line break of its own.
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString body = line.trimmed();
         if (body.startsWith(QLatin1Char('[')) || body.startsWith(QLatin1Char(';')))
@@ -76,9 +77,16 @@ QString Decoded(const QByteArray& bytes, bool* utf16) {
             text += QChar(char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8)));
         return text;
     }
+    // Line by line: UTF-8, or Latin-1 for a line that is not UTF-8.
+    QString text;
     const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    const QString utf8 = QString::fromUtf8(body);
-    return utf8.toUtf8() == body ? utf8 : QString::fromLatin1(body);
+    for (const QByteArray& line : body.split('\n')) {
+        const QString utf8 = QString::fromUtf8(line);
+        text += utf8.toUtf8() == line ? utf8 : QString::fromLatin1(line);
+        text += QLatin1Char('\n');
+    }
+    text.chop(1); // split() gives one line more than there are line breaks
+    return text;
 }
 
 bool IsOlderForm(const QString& text) {
@@ -128,15 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = Decoded(bytes, &utf16);
     const Names names = Mentioned(text);
     const QByteArray written = doc->ToBytes();
-    const QByteArray bom =
-        bytes.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bool ignored = false;
 
-    if (!IsOlderForm(text)) {
-        FUZZ_CHECK(written == bom + text.toUtf8(), "%s file not written back as read",
-                   utf16 ? "UTF-16" : "UTF-8/Latin-1");
-    } else {
-        FUZZ_CHECK(KeyAndCommentLines(QString::fromUtf8(written)) == KeyAndCommentLines(text),
+    if (IsOlderForm(text)) {
+        FUZZ_CHECK(KeyAndCommentLines(Decoded(written, &ignored)) == KeyAndCommentLines(text),
                    "older-form file lost key or comment lines");
+    } else if (utf16) {
+        FUZZ_CHECK(written == text.toUtf8(), "UTF-16 file not written back as read");
+    } else {
+        FUZZ_CHECK(written == bytes, "8-bit file not written back byte for byte");
     }
 
     const std::optional<RegDocument> again = RegDocument::Parse(written);
@@ -165,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reread->KeyExists(path), "key [%s] missing after a setting", FUZZ_Q(path));
     const std::pair<QString, QString> set{path, name};
     CheckSameValues(*again, *reread, names, "after a setting", &set);
-    const QStringList before = KeyAndCommentLines(QString::fromUtf8(written));
-    const QStringList after = KeyAndCommentLines(QString::fromUtf8(changedBytes));
+    const QStringList before = KeyAndCommentLines(Decoded(written, &ignored));
+    const QStringList after = KeyAndCommentLines(Decoded(changedBytes, &ignored));
     for (qsizetype i = 0, j = 0; i < before.size(); ++i, ++j) {
         while (j < after.size() && after[j] != before[i])
             ++j;

@@ -5,8 +5,8 @@
 // the text. A number read is finite and survives the general number form.
 
 #include "FuzzSupport.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 
 #include <QRegularExpression>
 #include <cerrno>

@@ -7,7 +7,7 @@
 // the Windows test stores the typed value that the line means, as an import
 // by the registry editor would.
 
-#include "platform/Registry.h"
+#include "registry/Registry.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/LicenceFormUnit.h"
-#include "platform/Cursors.h"
+#include "platform/Resources.h"
 
 #include <QDesktopServices>
 #include <QPointer>

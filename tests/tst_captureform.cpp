@@ -2,10 +2,13 @@
 #include "TestSupport.h"
 
 #include "forms/CaptureFormUnit.h"
-#include "platform/ScreenGrab.h"
+#include "screen/ScreenGrab.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <functional>
@@ -75,6 +78,92 @@ QPointer<TCaptureForm> Capture(FormDriver& d, const std::function<void(TCaptureF
     return seen;
 }
 
+// Ends every capture window that shows while it lives with Esc, and counts
+// them: a capture opened by mistake neither hangs the test nor goes unseen.
+class CaptureCounter {
+public:
+    CaptureCounter() {
+        watch_.setInterval(5);
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            auto* w = qobject_cast<TCaptureForm*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible() || w->ModalResult() != mrNone)
+                return;
+            ++captures;
+            w->setModalResult(mrCancel);
+        });
+        watch_.start();
+    }
+    int captures = 0;
+
+private:
+    QTimer watch_;
+};
+
+// What the place of a hidden window shows now, made from the window's look.
+enum class Beneath {
+    Unchanged,      // nothing has repainted yet
+    Repainted,      // a busy picture
+    PlainFaceColor, // one plain color, the window's own face color
+    RightHalfStale, // the left half repainted
+    OneTileStale,   // all repainted but one tile with text or edges
+    HalfFaded,      // a compositor fading the window out
+    LargerAndStale, // unchanged, looked at one pixel wider and higher
+};
+
+// The color that most of the picture's pixels have.
+QRgb MostCommonColor(const QImage& picture) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) & 0xFFFFFF];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+QImage PlaceNow(const QImage& look, Beneath beneath) {
+    QImage busy(look.size(), QImage::Format_RGB32);
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x)
+            busy.setPixel(x, y, PatternPixel(x * 7 + 3, y * 5 + 1));
+    QImage now = look.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&now);
+    switch (beneath) {
+    case Beneath::Unchanged:
+        break;
+    case Beneath::Repainted:
+        painter.drawImage(0, 0, busy);
+        break;
+    case Beneath::PlainFaceColor:
+        now.fill(MostCommonColor(look));
+        break;
+    case Beneath::RightHalfStale:
+        painter.drawImage(QRect(0, 0, now.width() / 2, now.height()), busy,
+                          QRect(0, 0, now.width() / 2, now.height()));
+        break;
+    case Beneath::OneTileStale: {
+        // The tile of the window's top-left corner holds its edge.
+        painter.drawImage(0, 0, busy);
+        painter.drawImage(QPoint(0, 0), look, QRect(0, 0, 16, 16));
+        break;
+    }
+    case Beneath::HalfFaded:
+        painter.setOpacity(0.5);
+        painter.drawImage(0, 0, busy);
+        break;
+    case Beneath::LargerAndStale: {
+        painter.end();
+        QImage larger(now.width() + 1, now.height() + 1, QImage::Format_RGB32);
+        larger.fill(Qt::black);
+        QPainter(&larger).drawImage(0, 0, now);
+        return larger;
+    }
+    }
+    return now;
+}
+
 } // namespace
 
 class TestCaptureForm : public QObject {
@@ -88,6 +177,11 @@ private slots:
     void keys();
     void capturesInARow();
     void unreadableScreen();
+    void restOfDoubleClick_data();
+    void restOfDoubleClick();
+    void pressElsewhereSoonAfterPick();
+    void hiddenWindowStillShows_data();
+    void hiddenWindowStillShows();
 };
 
 void TestCaptureForm::initTestCase() {
@@ -135,7 +229,7 @@ void TestCaptureForm::pickOnPicture() {
     QVERIFY(d.form()->isActiveWindow());
     QCOMPARE(d.form()->focusWidget(), focused);
     const TColor expected = PatternColor(at.x(), at.y());
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
 }
 
 // A press where the prompt draws its lime letters picks the picture beneath.
@@ -161,7 +255,7 @@ void TestCaptureForm::pickOnPrompt() {
     QVERIFY2(onLetter, "the prompt shows no lime letters");
     QVERIFY(PatternColor(at.x(), at.y()) != clLime);
     const TColor expected = PatternColor(at.x(), at.y());
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
 }
 
 // Borderless over the whole screen, the picture unscaled beneath the prompt
@@ -218,14 +312,15 @@ void TestCaptureForm::keys() {
 }
 
 // Each capture takes a new picture in a new window; the second pick wins.
+// The first pick is a whole click, so the second capture's press comes after
+// it has ended.
 void TestCaptureForm::capturesInARow() {
     FakeScreen screen;
     FormDriver d;
     const QPointer<TCaptureForm> first = Capture(d, [](TCaptureForm* w) {
-        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
     });
-    QVERIFY2(d.disagreement(PatternColor(10, 20)).isEmpty(),
-             qPrintable(d.disagreement(PatternColor(10, 20))));
+    QCOMPARE(d.disagreement(PatternColor(10, 20)), QString());
     TCaptureForm* second = nullptr;
     Capture(d, [&](TCaptureForm* w) {
         second = w;
@@ -234,8 +329,7 @@ void TestCaptureForm::capturesInARow() {
     QVERIFY(first.isNull());
     QVERIFY(second != nullptr);
     QCOMPARE(screen.grabs, 2);
-    QVERIFY2(d.disagreement(PatternColor(260, 300)).isEmpty(),
-             qPrintable(d.disagreement(PatternColor(260, 300))));
+    QCOMPARE(d.disagreement(PatternColor(260, 300)), QString());
 }
 
 // Where the screen cannot be read the user is told, no capture window shows
@@ -261,6 +355,96 @@ void TestCaptureForm::unreadableScreen() {
     const auto leftOver = QApplication::topLevelWidgets();
     for (QWidget* w : leftOver)
         QVERIFY(!qobject_cast<TCaptureForm*>(w));
+}
+
+void TestCaptureForm::restOfDoubleClick_data() {
+    QTest::addColumn<QString>("control"); // where the main window comes back under the pointer
+    QTest::newRow("&Close") << QStringLiteral("CloseButton");
+    QTest::newRow("&Screencolor") << QStringLiteral("ScreenCaptureButton");
+    QTest::newRow("a slot") << QStringLiteral("SAvedColor1Panel");
+}
+
+// The first press of a double click picks and the main window comes back
+// under the pointer; the rest of the double click (release, press with its
+// double-click event, release, 60 ms apart) reaches none of its controls.
+// A click after the double-click interval does.
+void TestCaptureForm::restOfDoubleClick() {
+    QFETCH(QString, control);
+    FakeScreen screen;
+    FormDriver d;
+    auto* target = d.form()->findChild<QWidget*>(control);
+    QVERIFY(target);
+    const QPoint at = target->mapTo(d.form(), target->rect().center());
+    const QPoint global = d.form()->mapToGlobal(at);
+    Capture(d, [&](TCaptureForm* w) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w->mapFromGlobal(global));
+    });
+    const TColor picked = PatternColor(global.x(), global.y());
+    QCOMPARE(d.disagreement(picked), QString());
+
+    CaptureCounter counter;
+    QWindow* window = d.form()->windowHandle();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    // A release moves the test clock past the double-click interval; this
+    // one belongs to the double click.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+    QTest::qWait(50);
+    QVERIFY(d.form()->isVisible());
+    QCOMPARE(counter.captures, 0);
+    QCOMPARE(d.disagreement(picked), QString());
+
+    d.click(d.form()->ScreenCaptureButton);
+    QTRY_COMPARE(counter.captures, 1);
+}
+
+// A press soon after the pick but too far from it to make a double click is
+// a click of its own: on "&Screencolor" it opens the next capture.
+void TestCaptureForm::pressElsewhereSoonAfterPick() {
+    FakeScreen screen;
+    FormDriver d;
+    QWidget* slot = d.form()->SAvedColor1Panel;
+    const QPoint global = slot->mapToGlobal(slot->rect().center());
+    Capture(d, [&](TCaptureForm* w) {
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          w->mapFromGlobal(global));
+    });
+    CaptureCounter counter;
+    QWindow* window = d.form()->windowHandle();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.form()->mapFromGlobal(global),
+                        20);
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // still within the interval
+    QWidget* button = d.form()->ScreenCaptureButton;
+    const QPoint far = button->mapTo(d.form(), button->rect().center());
+    QVERIFY((far - d.form()->mapFromGlobal(global)).manhattanLength() >
+            2 * QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, far, 40);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, far, 40);
+    QTRY_COMPARE(counter.captures, 1);
+}
+
+void TestCaptureForm::hiddenWindowStillShows_data() {
+    QTest::addColumn<Beneath>("beneath");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("unchanged") << Beneath::Unchanged << true;
+    QTest::newRow("repainted") << Beneath::Repainted << false;
+    QTest::newRow("plain, in the window's face color") << Beneath::PlainFaceColor << false;
+    QTest::newRow("left half repainted") << Beneath::RightHalfStale << true;
+    QTest::newRow("one tile with an edge left") << Beneath::OneTileStale << true;
+    QTest::newRow("half faded out") << Beneath::HalfFaded << false;
+    QTest::newRow("looked at a pixel larger") << Beneath::LargerAndStale << true;
+}
+
+// Whether the place of the hidden main window still shows it, judged against
+// the window's own drawing.
+void TestCaptureForm::hiddenWindowStillShows() {
+    QFETCH(Beneath, beneath);
+    QFETCH(bool, shows);
+    FormDriver d;
+    const QImage look = d.form()->grab().toImage();
+    QCOMPARE(AreaStillShows(look, PlaceNow(look, beneath)), shows);
 }
 
 QTEST_MAIN(TestCaptureForm)

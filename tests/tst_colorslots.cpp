@@ -1,7 +1,7 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
-#include "platform/ColorDialog.h"
-#include "platform/PopupMenu.h"
+#include "controls/PopupMenu.h"
+#include "forms/ColorDialog.h"
 
 #include <QClipboard>
 #include <QColorDialog>
@@ -25,8 +25,8 @@ void Choose(QMenu* menu, Qt::Key letter) {
 }
 
 struct DialogAction {
-    QColor choose;             // invalid: leave the selection alone
-    int customIndex = -1;      // a custom color the user defines, 0-based
+    QColor choose;        // invalid: leave the selection alone
+    int customIndex = -1; // a custom color the user defines, 0-based
     QColor custom;
     bool accept = true;
 };
@@ -65,6 +65,8 @@ private slots:
     void rightClickSaveAndLoad();
     void routingByLastPress_data();
     void routingByLastPress();
+    void shiftF10_data();
+    void shiftF10();
     void noSlotServed_data();
     void noSlotServed();
     void doubleClick_data();
@@ -97,7 +99,7 @@ void TestColorSlots::rightClickSaveAndLoad() {
     f->RScrollBar->setPosition(0);
     d.rightClick(f->SAvedColor3Panel);
     Choose(f->PopupMenu, Qt::Key_L);
-    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+    QCOMPARE(d.disagreement(c), QString());
     QCOMPARE(f->SAvedColor3Panel->Color(), c);
 }
 
@@ -126,6 +128,54 @@ void TestColorSlots::routingByLastPress() {
     Choose(f->PopupMenu, Qt::Key_S);
     QCOMPARE(f->SAvedColor2Panel->Color(), RgbColor(7, 255, 255));
     QCOMPARE(f->SAvedColor1Panel->Color(), clWhite);
+}
+
+void TestColorSlots::shiftF10_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("menu"); // the menu that opens, "field" for the field's own, "" none
+    QTest::newRow("preview") << "ColorPanel"
+                             << "MainPopupMenu";
+    QTest::newRow("slot") << "SAvedColor1Panel"
+                          << "PopupMenu";
+    QTest::newRow("hex field") << "HEXEdit"
+                               << "field";
+    QTest::newRow("button, no menu") << "HelpButton"
+                                     << "";
+}
+
+// Shift+F10 asks for the focused control's context menu as the menu key does.
+// Esc then closes the menu, and the next Esc closes the window: none is lost.
+void TestColorSlots::shiftF10() {
+    QFETCH(QString, focused);
+    QFETCH(QString, menu);
+    FormDriver d;
+    TColorForm* f = d.form();
+    if (focused == QLatin1String("ColorPanel"))
+        f->CopytoclipboardasHTML1->trigger(); // the way the preview takes the focus
+    else if (focused == QLatin1String("SAvedColor1Panel"))
+        d.key(Qt::Key_O, Qt::AltModifier); // C&olor slots focuses slot 1
+    else
+        d.focus(f->findChild<QWidget*>(focused));
+    QWidget* w = f->focusWidget();
+    QCOMPARE(w->objectName(), focused);
+
+    d.key(Qt::Key_F10, Qt::ShiftModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (menu.isEmpty()) {
+        QCOMPARE(popup, nullptr);
+    } else {
+        QVERIFY2(popup, "no menu opened");
+        if (menu != QLatin1String("field")) {
+            QCOMPARE(popup->objectName(), menu);
+            QCOMPARE(popup->pos(), w->mapToGlobal(QPoint(0, 0)));
+        }
+        d.key(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+        QVERIFY2(f->isVisible(), "the Esc that closed the menu closed the window too");
+        QCOMPARE(f->focusWidget(), w);
+    }
+    d.key(Qt::Key_Escape);
+    QVERIFY2(!f->isVisible(), "Esc did not close the window");
 }
 
 void TestColorSlots::noSlotServed_data() {
@@ -172,15 +222,15 @@ void TestColorSlots::doubleClick() {
     if (f->PopupMenu->isVisible())
         f->PopupMenu->close();
     const TColor expected = loads ? slot : clWhite;
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
     QCOMPARE(f->PopupMenu->Tag(), 6); // the press is recorded whatever the button
 }
 
 void TestColorSlots::saveThenLoadEverySlot() {
     FormDriver d;
     TColorForm* f = d.form();
-    const TColor colors[7] = {RgbColor(0, 0, 0),    RgbColor(255, 0, 0), RgbColor(0, 255, 0),
-                              RgbColor(0, 0, 255),  RgbColor(1, 128, 254), RgbColor(127, 127, 127),
+    const TColor colors[7] = {RgbColor(0, 0, 0),   RgbColor(255, 0, 0),   RgbColor(0, 255, 0),
+                              RgbColor(0, 0, 255), RgbColor(1, 128, 254), RgbColor(127, 127, 127),
                               RgbColor(254, 1, 17)};
     for (int n = 1; n <= 7; ++n) {
         f->ColorPanel->setColor(colors[n - 1]);
@@ -192,24 +242,38 @@ void TestColorSlots::saveThenLoadEverySlot() {
         d.rightClick(f->SlotPanel(n));
         Choose(f->PopupMenu, Qt::Key_L);
         QCOMPARE(f->SlotPanel(n)->Color(), colors[n - 1]);
-        QVERIFY2(d.disagreement(colors[n - 1]).isEmpty(), qPrintable(d.disagreement(colors[n - 1])));
+        QCOMPARE(d.disagreement(colors[n - 1]), QString());
     }
 }
 
 void TestColorSlots::copyHexAsTyped_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("lower case") << "ff8000";
-    QTest::newRow("incomplete") << "FF0";
-    QTest::newRow("not hex") << "12345G";
+    QTest::addColumn<bool>("leave"); // Tab away from the field before the copy
+    QTest::newRow("lower case") << "ff8000" << false;
+    QTest::newRow("incomplete") << "FF0" << false;
+    QTest::newRow("not hex") << "12345G" << false;
+    QTest::newRow("lower case, left") << "ff8000" << true;
+    QTest::newRow("incomplete, left") << "ab" << true;
+    QTest::newRow("not hex, left") << "12345G" << true;
 }
 
 void TestColorSlots::copyHexAsTyped() {
     QFETCH(QString, typed);
+    QFETCH(bool, leave);
     FormDriver d;
     TColorForm* f = d.form();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     d.focus(f->HEXEdit);
     d.type(typed);
+    const TColor color = f->ColorPanel->Color();
+    if (leave) {
+        d.key(Qt::Key_Tab);
+        QCOMPARE(f->focusWidget(), f->RScrollBar);
+        // The field keeps the text as typed; an entry that never made a color
+        // changes nothing.
+        QCOMPARE(f->HEXEdit->text(), typed);
+        QCOMPARE(f->ColorPanel->Color(), color);
+    }
     d.rightClick(f->ColorPanel);
     QVERIFY(QTest::qWaitFor([f] { return f->MainPopupMenu->isVisible(); }, 2000));
     QCOMPARE(f->MainPopupMenu->pos(), f->ColorPanel->mapToGlobal(f->ColorPanel->rect().center()));
@@ -217,6 +281,7 @@ void TestColorSlots::copyHexAsTyped() {
     QTest::keyClick(f->MainPopupMenu, Qt::Key_Return);
     QCOMPARE(QGuiApplication::clipboard()->text(), typed);
     QCOMPARE(f->focusWidget(), f->ColorPanel);
+    QCOMPARE(f->HEXEdit->text(), typed);
 }
 
 void TestColorSlots::dialogFirstOpening() {
@@ -229,11 +294,13 @@ void TestColorSlots::dialogFirstOpening() {
     QCOMPARE(script.offeredCustom.size(), 16);
     QCOMPARE(script.offeredCustom.at(3), QColor(10, 20, 30));
     QCOMPARE(script.offeredCustom.at(0), QColor(Qt::white));
-    QVERIFY2(d.disagreement(clBlack).isEmpty(), qPrintable(d.disagreement(clBlack)));
+    QCOMPARE(d.disagreement(clBlack), QString());
     QCOMPARE(f->SAvedColor4Panel->Color(), RgbColor(10, 20, 30));
     // All sixteen entries come back; the unset ones as FFFFFFFF.
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorD")), QStringLiteral("1E140A"));
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("colorp")), QStringLiteral("FFFFFFFF"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorD")),
+             QStringLiteral("1E140A"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("colorp")),
+             QStringLiteral("FFFFFFFF"));
     QCOMPARE(f->ColorDialog->CustomColors.Lines.size(), 16);
 }
 
@@ -244,13 +311,13 @@ void TestColorSlots::dialogKeepsLastConfirmedColor() {
         DialogScript script({QColor(0x11, 0x22, 0x33), -1, QColor(), true});
         f->ColorDialogButton->click();
     }
-    QVERIFY2(d.disagreement(RgbColor(0x11, 0x22, 0x33)).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0x11, 0x22, 0x33)), QString());
     d.focus(f->HEXEdit);
     d.type(QStringLiteral("FF0000"));
     DialogScript script({QColor(), -1, QColor(), true});
     f->ColorDialogButton->click();
     QCOMPARE(script.offeredSelection, QColor(0x11, 0x22, 0x33));
-    QVERIFY2(d.disagreement(RgbColor(0x11, 0x22, 0x33)).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0x11, 0x22, 0x33)), QString());
 }
 
 void TestColorSlots::dialogCustomColor2_data() {
@@ -271,7 +338,7 @@ void TestColorSlots::dialogCustomColor2() {
     }
     QCOMPARE(f->SAvedColor2Panel->Color(), accept ? RgbColor(200, 100, 50) : old);
     const TColor current = accept ? RgbColor(9, 9, 9) : clWhite;
-    QVERIFY2(d.disagreement(current).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(current), QString());
     DialogScript again({QColor(), -1, QColor(), false});
     f->ColorDialogButton->click();
     QCOMPARE(again.offeredCustom.at(1), accept ? QColor(200, 100, 50) : QColor(5, 6, 7));
@@ -284,7 +351,8 @@ void TestColorSlots::dialogCustomColor12KeptInRun() {
         DialogScript script({QColor(), 11, QColor(1, 2, 3), true});
         f->ColorDialogButton->click();
     }
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorL")), QStringLiteral("030201"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorL")),
+             QStringLiteral("030201"));
     // Another program's custom colors must not leak in: scribble over Qt's
     // shared ones, as a second dialog in the process would.
     QColorDialog::setCustomColor(11, QColor(Qt::red));

@@ -1,7 +1,7 @@
+#include "base/Exceptions.h"
+#include "color/SystemColors.h"
 #include "controls/CurrencyEdit.h"
 #include "platform/Beep.h"
-#include "platform/Exceptions.h"
-#include "platform/SystemColors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,6 +77,8 @@ private slots:
     void leaving_data();
     void leaving();
     void sameValueKeepsTypedText();
+    void paintsItsText_data();
+    void paintsItsText();
 };
 
 void TestCurrencyEdit::keyRules_data() {
@@ -368,6 +370,75 @@ void TestCurrencyEdit::sameValueKeepsTypedText() {
     field->setValue(12);
     QCOMPARE(field->Text(), QStringLiteral("012"));
     QCOMPARE(changes.count(), 1);
+}
+
+void TestCurrencyEdit::paintsItsText_data() {
+    // Keys typed into the focused field ('\r' Enter, '\b' Backspace, '>'
+    // the focus moves on), then the value written, if any, and the text
+    // the field must then show.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Enter over all, left") << "\r>" << -1.0 << "000";
+    QTest::newRow("Enter over all, left, value written") << "\r>" << 7.0 << "007";
+    QTest::newRow("digits, Enter, left") << "12\r>" << -1.0 << "012";
+    QTest::newRow("digit, Enter, Backspace") << "1\r\b" << -1.0 << "1";
+    QTest::newRow("Enter over all, Backspace, digit") << "\r\b5" << -1.0 << "5";
+}
+
+// What the field draws, not only what it holds: after each script it must
+// paint exactly as a field that was given the same text directly.
+void TestCurrencyEdit::paintsItsText() {
+    QFETCH(QString, keys);
+    QFETCH(double, written);
+    QFETCH(QString, shown);
+
+    Form form;
+    TCurrencyEdit* field = form.field;
+    auto* reference = new TCurrencyEdit(&form);
+    auto* blank = new TCurrencyEdit(&form);
+    // Lower than one line of the font, as the main window's 13-pixel channel
+    // fields are under most fonts: no line fits in full.
+    const QFontMetrics metrics = field->fontMetrics();
+    const QSize size(metrics.horizontalAdvance(QStringLiteral("0000")) + 2 * field->frameWidth(),
+                     metrics.lineSpacing() + 2 * field->frameWidth() - 2);
+    int top = 0;
+    for (TCurrencyEdit* f : {field, reference, blank}) {
+        f->setDisplayFormat(QStringLiteral("000"));
+        f->resize(size);
+        f->move(0, top);
+        top += size.height() + 4;
+    }
+    form.other->move(0, top);
+    field->setCursorWidth(0); // the blinking caret is no part of the text
+    reference->setText(shown);
+    blank->setText(QString());
+    QVERIFY(form.activate());
+
+    field->setFocus();
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('>'))
+            form.other->setFocus();
+        else if (c == QLatin1Char('\r'))
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (c == QLatin1Char('\b'))
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClick(field, c.toLatin1());
+    }
+    if (written >= 0)
+        field->setValue(written);
+    QCOMPARE(field->Text(), shown);
+
+    const QImage drawn = field->grab().toImage();
+    const QImage expected = reference->grab().toImage();
+    QVERIFY2(expected != blank->grab().toImage(), "the font draws no digits");
+    if (drawn != expected) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("paintsItsText-drawn.png")));
+        expected.save(QDir::temp().filePath(QStringLiteral("paintsItsText-expected.png")));
+        QFAIL(qPrintable(QStringLiteral("the field does not draw '%1' (images in %2)")
+                             .arg(shown, QDir::tempPath())));
+    }
 }
 
 QTEST_MAIN(TestCurrencyEdit)

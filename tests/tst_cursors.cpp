@@ -1,4 +1,5 @@
-#include "platform/Cursors.h"
+#include "platform/Resources.h"
+#include "screen/PickCursor.h"
 
 #include <QBitmap>
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "color/SystemColors.h"
 #include "controls/TExtLbl.h"
-#include "platform/SystemColors.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -4,11 +4,11 @@
 #include "FormDriver.h"
 
 #include "controls/CurrencyEdit.h"
+#include "controls/Label.h"
 #include "controls/TExtLbl.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/LicenceFormUnit.h"
-#include "platform/Label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -244,6 +244,7 @@ void TestLayout::windowsFitTheirText() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
+    qInfo("%s: %dx%d", QTest::currentDataTag(), window->width(), window->height());
     // Never smaller than drawn.
     const QRect client = drawn.value(window->objectName()).geometry;
     QVERIFY2(window->width() >= client.width() && window->height() >= client.height(),

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 
 #include <QtTest>
 #include <limits>

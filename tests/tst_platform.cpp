@@ -1,9 +1,9 @@
 #include "TestSupport.h"
+#include "base/Exceptions.h"
+#include "base/StringList.h"
 #include "color/ColorUtils.h"
+#include "color/SystemColors.h"
 #include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SystemColors.h"
 
 #include <QPalette>
 #include <QtTest>
@@ -29,6 +29,7 @@ class TestPlatform : public QObject {
 private slots:
     void errorBoxText_data();
     void errorBoxText();
+    void longMessageShortenedOnlyInTheBox();
     void handlerExceptionsReachTheBox();
     void stringListValues();
     void systemColorsResolveWhenDrawn();
@@ -37,18 +38,57 @@ private slots:
 void TestPlatform::errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets a full stop") << "Out of memory" << "Out of memory.";
-    QTest::newRow("quote gets none") << "Invalid data type for 'Top'" << "Invalid data type for 'Top'";
-    QTest::newRow("full stop stays single") << "Done." << "Done.";
-    QTest::newRow("digit sorts after") << "Error 5" << "Error 5.";
-    QTest::newRow("bang sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter gets a full stop") << "Out of memory"
+                                             << "Out of memory.";
+    QTest::newRow("quote gets none") << "Invalid data type for 'Top'"
+                                     << "Invalid data type for 'Top'";
+    QTest::newRow("full stop stays single") << "Done."
+                                            << "Done.";
+    QTest::newRow("digit sorts after") << "Error 5"
+                                       << "Error 5.";
+    QTest::newRow("bang sorts before") << "Stop!"
+                                       << "Stop!";
+    QTest::newRow("empty") << ""
+                           << "";
+
+    const QString digits = QStringLiteral("0123456789").repeated(10);
+    QTest::newRow("long quoted text shortened in the middle")
+        << "'" + digits + "' is not a valid integer value"
+        << "'" + digits.left(40) + QChar(0x2026) + digits.right(39) +
+               "' is not a valid integer value.";
+    QTest::newRow("80 characters shown whole")
+        << "Failed to set data for '" + digits.left(80) + "'"
+        << "Failed to set data for '" + digits.left(80) + "'";
+    QTest::newRow("quotes inside the quoted text")
+        << "'" + digits + "''x'"
+        << "'" + digits.left(40) + QChar(0x2026) + digits.right(36) + "''x'";
+    const QString pair = QStringLiteral("\U0001F600"); // two UTF-16 units
+    QTest::newRow("a character outside the BMP is not cut")
+        << "'" + QString(39, 'a') + pair + QString(60, 'b') + pair + "'"
+        << "'" + QString(39, 'a') + QChar(0x2026) + QString(37, 'b') + pair + "'";
+    QTest::newRow("one quote only") << "It's " + digits << "It's " + digits + ".";
 }
 
 void TestPlatform::errorBoxText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorBoxText(message), shown);
+}
+
+// The box shows a shortened text; the exception that it shows keeps the
+// whole message.
+void TestPlatform::longMessageShortenedOnlyInTheBox() {
+    const QString value(640000, QLatin1Char('7'));
+    const QString message = "'" + value + "x' is not a valid integer value";
+    ErrorBoxRecorder box;
+    try {
+        throw EConvertError(message);
+    } catch (const Exception& e) {
+        ShowCurrentException();
+        QCOMPARE(e.Message(), message);
+    }
+    QCOMPARE(box.messages, QStringList("'" + value.left(40) + QChar(0x2026) + value.right(38) +
+                                       "x' is not a valid integer value."));
 }
 
 void TestPlatform::handlerExceptionsReachTheBox() {
@@ -65,7 +105,8 @@ void TestPlatform::handlerExceptionsReachTheBox() {
 
 void TestPlatform::stringListValues() {
     TStringList list;
-    list.Lines << QStringLiteral("colora=00FF00") << QStringLiteral("junk") << QStringLiteral("X=1=2");
+    list.Lines << QStringLiteral("colora=00FF00") << QStringLiteral("junk")
+               << QStringLiteral("X=1=2");
     QCOMPARE(list.value(QStringLiteral("ColorA")), QStringLiteral("00FF00"));
     QCOMPARE(list.value(QStringLiteral("x")), QStringLiteral("1=2"));
     QCOMPARE(list.value(QStringLiteral("ColorB")), QString());

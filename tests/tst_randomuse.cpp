@@ -1,23 +1,23 @@
 // Long seeded random use of the main window: 10,000 user actions (drags,
-// clicks, keys, typing sense and nonsense, Tab and Shift+Tab, slot saves and
+// clicks, wheel turns, keys, typing sense and nonsense, Tab and Shift+Tab, slot saves and
 // loads through the slot menu and double clicks, the color dialog with OK and
-// Cancel), and after every one of them each view agrees with the preview,
-// except the field being typed in; the preview is a plain RGB color; nothing
-// reaches the error box and no exception escapes.
+// Cancel), and after every one of them the views agree with the preview by
+// the window's rules (see ViewsInStep: the field being typed in, an
+// unfinished hex entry and a decimal field left unapplied may differ, nothing
+// else); the preview is a plain RGB color; nothing reaches the error box and
+// no exception escapes.
 //
 // A failure names its seed and step. KROMLO_SEED=<number> replays a seed.
 
 #include "FormDriver.h"
 #include "TestSupport.h"
-#include "platform/ColorDialog.h"
+#include "controls/PopupMenu.h"
+#include "forms/ColorDialog.h"
 #include "platform/ErrorBox.h"
-#include "platform/PopupMenu.h"
 
 #include <QColorDialog>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -27,21 +27,6 @@ namespace {
 
 constexpr int kSteps = 10000;
 constexpr quint32 kDefaultSeed = 20261215u;
-
-// The thumb of a scroll bar in the window's coordinates.
-QRect ThumbRect(TColorForm* form, TScrollBar* bar) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect thumb =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
-    return QRect(bar->mapTo(form, thumb.topLeft()), thumb.size());
-}
 
 // Plays the user at the color dialog: picks a color, maybe defines a custom
 // color, then OK or Cancel. The dialog runs inside the button's handler; the
@@ -85,13 +70,14 @@ private slots:
     void viewsStayInStep();
 
 private:
-    QString Disagreement() const;
+    QString Disagreement() { return views_->Check(); }
     void Act();
 
     // Actions, each one user gesture.
     void Drag();
     void Click();
     void Key();
+    void Wheel();
     void Type();
     void TypeWhole();
     void SlotMenu();
@@ -101,49 +87,18 @@ private:
     QRandomGenerator rng_;
     FormDriver* d_ = nullptr;
     TColorForm* f_ = nullptr;
+    ViewsInStep* views_ = nullptr;
     std::deque<QString> recent_; // the last few actions, for a failure message
     QString problem_;            // what went wrong inside the last action
     int slotLoads_ = 0;
     int slotSaves_ = 0;
 };
 
-// Empty when every view shows the preview's color. The focused text field may
-// hold anything the user typed; once left, a complete hex entry may keep the
-// case it was typed in, and a decimal field shows its channel plainly or in
-// its three-digit form.
-QString TestRandomUse::Disagreement() const {
-    const TColor color = f_->ColorPanel->Color();
-    QStringList bad;
-    if ((std::uint32_t(color) >> 24) != 0)
-        bad << QStringLiteral("top byte");
-    const QWidget* focus = f_->focusWidget();
-    if (focus != f_->HEXEdit && f_->HEXEdit->text().toUpper() != WebHexText(color))
-        bad << QStringLiteral("hex");
-    const struct {
-        TCurrencyEdit* field;
-        int channel;
-    } fields[] = {
-        {f_->R_Edit, RedOf(color)}, {f_->G_Edit, GreenOf(color)}, {f_->B_Edit, BlueOf(color)}};
-    for (const auto& fld : fields) {
-        const QString plain = QString::number(fld.channel);
-        const QString text = fld.field->Text();
-        if (fld.field != focus && text != plain &&
-            text != plain.rightJustified(3, QLatin1Char('0')))
-            bad << fld.field->objectName();
-    }
-    if (f_->RScrollBar->Position() != RedOf(color) ||
-        f_->GScrollBar->Position() != GreenOf(color) || f_->BScrollBar->Position() != BlueOf(color))
-        bad << QStringLiteral("bars");
-    if (bad.isEmpty())
-        return QString();
-    return bad.join(QLatin1Char(',')) + QStringLiteral(" disagree: ") + d_->describe();
-}
-
 void TestRandomUse::Drag() {
     TScrollBar* bars[] = {f_->RScrollBar, f_->GScrollBar, f_->BScrollBar};
     TScrollBar* bar = bars[rng_.bounded(3)];
     QWindow* window = f_->windowHandle();
-    QPoint at = ThumbRect(f_, bar).center();
+    QPoint at = d_->thumbRect(bar).center();
     recent_.push_back(QStringLiteral("drag %1 from %2").arg(bar->objectName()).arg(bar->value()));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
     const int moves = 1 + rng_.bounded(6);
@@ -202,6 +157,19 @@ void TestRandomUse::Key() {
                           .arg(int(k.mods))
                           .arg(f_->focusWidget() ? f_->focusWidget()->objectName() : "none"));
     d_->key(k.key, k.mods);
+}
+
+void TestRandomUse::Wheel() {
+    // Mostly over a bar, which the wheel moves; also over the fields, where
+    // it must change nothing of the color.
+    QWidget* targets[] = {f_->RScrollBar, f_->GScrollBar, f_->BScrollBar, f_->RScrollBar,
+                          f_->GScrollBar, f_->BScrollBar, f_->R_Edit,     f_->HEXEdit};
+    QWidget* w = targets[rng_.bounded(int(std::size(targets)))];
+    int notches = rng_.bounded(-3, 3);
+    if (notches >= 0)
+        ++notches; // never 0
+    recent_.push_back(QStringLiteral("wheel %1 over %2").arg(notches).arg(w->objectName()));
+    d_->wheel(w, notches);
 }
 
 void TestRandomUse::Type() {
@@ -272,7 +240,12 @@ void TestRandomUse::SlotMenu() {
 void TestRandomUse::SlotDoubleClick() {
     const int n = 1 + rng_.bounded(7);
     TPanel* slot = f_->SlotPanel(n);
-    recent_.push_back(QStringLiteral("double-click slot %1").arg(n));
+    // Sometimes a color no save of this run made, as a slot loaded from the
+    // settings would hold.
+    if (rng_.bounded(2) == 0)
+        slot->setColor(TColor(rng_.bounded(0x1000000)));
+    recent_.push_back(
+        QStringLiteral("double-click slot %1 (%2)").arg(n).arg(ColorToHexText(slot->Color())));
     d_->doubleClick(slot);
     ++slotLoads_;
     if (f_->ColorPanel->Color() != slot->Color())
@@ -295,8 +268,10 @@ void TestRandomUse::Act() {
         Drag();
     else if (roll < 300)
         Click();
-    else if (roll < 560)
+    else if (roll < 520)
         Key();
+    else if (roll < 560)
+        Wheel();
     else if (roll < 800)
         Type();
     else if (roll < 880)
@@ -319,6 +294,8 @@ void TestRandomUse::viewsStayInStep() {
     FormDriver driver;
     d_ = &driver;
     f_ = driver.form();
+    ViewsInStep views(driver);
+    views_ = &views;
     ErrorBoxRecorder errors;
     DialogUser dialogUser(rng_);
 

@@ -1,4 +1,4 @@
-#include "platform/RegFile.h"
+#include "registry/RegFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -58,6 +58,7 @@ class TestRegFile : public QObject {
 private slots:
     void windowsExportInUtf16();
     void olderFormInLatin1();
+    void strayByteChangesOnlyItsLine();
     void foreignContentRoundTrips();
     void updatesInPlaceAndAppends();
     void parseValues_data();
@@ -67,7 +68,8 @@ private slots:
     void badInput_data();
     void badInput();
     void longByteListWrapsAndReadsBack();
-    void valueAfterCutOffByteListSurvives();
+    void cutOffByteList_data();
+    void cutOffByteList();
 };
 
 // A file as the registry editor exports it on Windows: UTF-16LE with a byte
@@ -116,19 +118,42 @@ void TestRegFile::olderFormInLatin1() {
     QCOMPARE(doc.Value(kKey, "Top"), RegValue::Dword(28));
     QCOMPARE(doc.Value(kKey, "Color2"), RegValue::String("clRed"));
 
-    const QByteArray expected =
-        QString::fromUtf8("Windows Registry Editor Version 5.00\r\n"
-                          "\r\n"
-                          "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"
-                          "\"Color2\"=\"clRed\"\r\n"
-                          "\"Name\"=\"Caf\u00e9\"\r\n"
-                          "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,"
-                          "00,e9,00,00,00\r\n"
-                          "\"Top\"=dword:0000001c\r\n"
-                          "\r\n")
-            .toUtf8();
+    // The header and the byte list change meaning; every other line stays as
+    // it was, the Latin-1 one included.
+    const QByteArray expected("Windows Registry Editor Version 5.00\r\n"
+                              "\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"
+                              "\"Color2\"=\"clRed\"\r\n"
+                              "\"Name\"=\"Caf\xE9\"\r\n"
+                              "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,"
+                              "00,e9,00,00,00\r\n"
+                              "\"Top\"=dword:0000001c\r\n"
+                              "\r\n");
     QCOMPARE(doc.ToBytes(), expected);
-    QCOMPARE(ParseOrFail(expected).Value(kKey, "Expand"), doc.Value(kKey, "Expand"));
+    const RegDocument again = ParseOrFail(expected);
+    QCOMPARE(again.Value(kKey, "Expand"), doc.Value(kKey, "Expand"));
+    QCOMPARE(again.Value(kKey, "Name"), doc.Value(kKey, "Name"));
+}
+
+// A byte that is not UTF-8 makes only its own line read as Latin-1; no line
+// that a setting does not touch is decoded and encoded again.
+void TestRegFile::strayByteChangesOnlyItsLine() {
+    const QByteArray file("Windows Registry Editor Version 5.00\r\n"
+                          "; saved by an old tool \xFF\r\n"
+                          "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"
+                          "\"Name\"=\"M\xC3\xBCller\"\r\n"
+                          "\"Old\"=\"Caf\xE9\"\r\n"
+                          "\"Top\"=dword:00000001\r\n");
+    RegDocument doc = ParseOrFail(file);
+    QCOMPARE(doc.Value(kKey, "Name"), RegValue::String(QString::fromUtf8("M\u00fcller")));
+    QCOMPARE(doc.Value(kKey, "Old"), RegValue::String(QString::fromUtf8("Caf\u00e9")));
+    QCOMPARE(doc.ToBytes(), file);
+
+    doc.SetValue(kKey, "Top", RegValue::Dword(2));
+    doc.SetValue(kKey, "Color1", RegValue::String(QString::fromUtf8("\u00e9")));
+    QCOMPARE(doc.ToBytes(),
+             QByteArray(file).replace("dword:00000001\r\n", "dword:00000002\r\n"
+                                                            "\"Color1\"=\"\xC3\xA9\"\r\n"));
 }
 
 void TestRegFile::foreignContentRoundTrips() {
@@ -227,6 +252,8 @@ void TestRegFile::parseValues_data() {
     absent("bad type", R"("V"=hex(zz):00)");
     absent("type not closed", R"("V"=hex(2:00)");
     absent("continued at the end", "\"V\"=hex:01,\\");
+    absent("cut off by a blank line", "\"V\"=hex:01,\\\n\n  02");
+    absent("cut off by a key line", "\"X\"=hex:01,\\\n[HKEY_CURRENT_USER\\K2]\n\"V\"=dword:1");
     absent("deleted", "\"V\"=\"x\"\n\"V\"=-");
     row("later line wins, names ignore case", "\"V\"=\"x\"\n\"v\"=dword:1", "V",
         RegValue::Dword(1));
@@ -346,10 +373,8 @@ void TestRegFile::badInput() {
     QCOMPARE(bool(doc), parsed);
     if (!doc)
         return;
-    const QString text = QString::fromUtf8(bytes);
-    const QByteArray asUtf8 = text.toUtf8() == bytes ? bytes : QString::fromLatin1(bytes).toUtf8();
     if (!bytes.startsWith("\xFF\xFE"))
-        QCOMPARE(doc->ToBytes(), asUtf8);
+        QCOMPARE(doc->ToBytes(), bytes);
     QVERIFY(!doc->Value("HKEY_CURRENT_USER\\Nothing", "V"));
 
     RegDocument changed = *doc;
@@ -375,21 +400,47 @@ void TestRegFile::longByteListWrapsAndReadsBack() {
     QCOMPARE(ParseOrFail(bytes).Value(kKey, "Blob"), (RegValue{RegTypeBinary, data}));
 }
 
+void TestRegFile::cutOffByteList_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cutOff"); // the line that is cut off, as it stands in the file
+    const QByteArray start =
+        "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n";
+    const QByteArray other = "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Name\"=\"x\"\r\n";
+    QTest::newRow("at the end of the file") << start + "\"Flags\"=hex:01,02,\\"
+                                            << "\"Flags\"=hex:01,02,\\";
+    QTest::newRow("before a key line")
+        << start + "\"Color1\"=hex(2):32,00,\\\r\n" + other << "\"Color1\"=hex(2):32,00,\\\r\n";
+    QTest::newRow("before a blank line")
+        << start + "\"Flags\"=hex:01,\\\r\n\r\n" + other << "\"Flags\"=hex:01,\\\r\n";
+}
 
-void TestRegFile::valueAfterCutOffByteListSurvives() {
-    // A file that ends in a byte list cut off after its continuation mark:
-    // a value appended behind it must not be swallowed by the broken line.
-    const QByteArray file = "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() +
-                            "]\n\"Flags\"=hex:01,02,\\";
+// A byte list cut off after its continuation mark reads as nothing and never
+// swallows the line after it, neither when read nor after values are added
+// behind it.
+void TestRegFile::cutOffByteList() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cutOff);
+    const QString other = QStringLiteral("HKEY_CURRENT_USER\\Software\\Other");
+    const bool hasOther = file.contains("Other]");
     RegDocument doc = ParseOrFail(file);
+    QCOMPARE(doc.ToBytes(), file);
     QVERIFY(!doc.Value(kKey, "Flags"));
+    QVERIFY(!doc.Value(kKey, "Color1"));
+    QVERIFY(!doc.Value(kKey, "Name"));
+    QCOMPARE(doc.Value(other, "Name"),
+             hasOther ? std::optional(RegValue::String("x")) : std::nullopt);
+
     doc.SetValue(kKey, "Top", RegValue::Dword(5));
-    doc.SetValue(kKey, "Color1", RegValue::String("$00FFFFFF"));
-    const RegDocument back = ParseOrFail(doc.ToBytes());
+    doc.SetValue(kKey, "Color2", RegValue::String("$00FFFFFF"));
+    const QByteArray saved = doc.ToBytes();
+    QVERIFY2(saved.contains(cutOff.toUtf8()), saved.constData()); // kept as it was
+    const RegDocument back = ParseOrFail(saved);
     QCOMPARE(back.Value(kKey, "Top"), RegValue::Dword(5));
-    QCOMPARE(back.Value(kKey, "Color1"), RegValue::String("$00FFFFFF"));
+    QCOMPARE(back.Value(kKey, "Color2"), RegValue::String("$00FFFFFF"));
     QVERIFY(!back.Value(kKey, "Flags"));
-    QVERIFY(doc.ToBytes().contains("\"Flags\"=hex:01,02,\\")); // kept as it was
+    QVERIFY(!back.Value(kKey, "Name"));
+    QCOMPARE(back.KeyExists(other), hasOther);
+    QCOMPARE(back.Value(other, "Name"), doc.Value(other, "Name"));
 }
 
 QTEST_APPLESS_MAIN(TestRegFile)

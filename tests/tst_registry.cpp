@@ -1,6 +1,6 @@
-#include "platform/Exceptions.h"
-#include "platform/RegFile.h"
-#include "platform/Registry.h"
+#include "base/Exceptions.h"
+#include "registry/RegFile.h"
+#include "registry/Registry.h"
 
 #include "RegistryCases.h"
 
@@ -76,10 +76,12 @@ int RunSaveLoop() {
         return 2;
     try {
         for (int i = 0; i < 5000; ++i) {
+            registry.BeginUpdate();
             registry.WriteInteger("Top", i);
             registry.WriteInteger("Left", -i);
             for (int n = 1; n <= 7; ++n)
                 registry.WriteString(QStringLiteral("Color%1").arg(n), ColorText(i * n));
+            registry.EndUpdate();
             if (i == 0) {
                 std::fputs("ready\n", stdout);
                 std::fflush(stdout);
@@ -120,10 +122,15 @@ private slots:
     void foreignValuesKept();
     void openReadOnlyNeverCreates_data();
     void openReadOnlyNeverCreates();
-    void unreadableFileIsNeverReplaced_data();
-    void unreadableFileIsNeverReplaced();
-    void injectedWriteFailureStopsThatValue();
+    void damagedFileIsKeptAside_data();
+    void damagedFileIsKeptAside();
+    void noFileInItsPlaceIsLeftAlone_data();
+    void noFileInItsPlaceIsLeftAlone();
+    void updateStoresOnceUpToTheFailure_data();
+    void updateStoresOnceUpToTheFailure();
     void failedFileWriteRaises();
+    void readOnlyFileIsNeverReplaced_data();
+    void readOnlyFileIsNeverReplaced();
     void readOnlyKeyRefusesWrites();
     void keyPaths();
     void configFolder_data();
@@ -195,6 +202,15 @@ void TestRegistry::savesAndLoadsTheSettings() {
     writer.WriteInteger("Top", -5);
     writer.WriteString("Color2", "$000000FF");
     QCOMPARE(ReadAll(SettingsPath()), before);
+
+    // An update still open at the end is stored.
+    {
+        TRegistry updater;
+        QVERIFY(updater.OpenKey(kKeyPath, true));
+        updater.BeginUpdate();
+        updater.WriteInteger("Top", 7);
+    }
+    QCOMPARE(registry.ReadInteger("Top"), 7);
 }
 
 void TestRegistry::typedReads_data() {
@@ -292,84 +308,154 @@ void TestRegistry::openReadOnlyNeverCreates() {
     QVERIFY(TRegistry().OpenKeyReadOnly(kKeyPath));
 }
 
-void TestRegistry::unreadableFileIsNeverReplaced_data() {
+void TestRegistry::damagedFileIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray garbage(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& c : garbage)
+        c = char(random.bounded(256));
+    const QByteArray valid = QByteArray(kHeader) + "[" + kKey.toUtf8() + "]\r\n\"Top\"=dword:1\r\n";
+    QTest::newRow("binary garbage") << garbage;
+    QTest::newRow("no header") << QByteArray("[" + kKey.toUtf8() + "]\r\n\"Top\"=dword:1\r\n");
+    QTest::newRow("lines ending in CR alone") << QByteArray(valid).replace("\r\n", "\r");
+    QTest::newRow("UTF-16 cut inside a character") << QByteArray("\xFF\xFEW\0i\0n", 7);
+    // Valid but too large: a settings file is never this big.
+    QTest::newRow("over 4 MiB") << valid + QByteArray(4 * 1024 * 1024, ';');
+}
+
+// A file that cannot be read as a whole counts as no key for reading, and
+// reading reports nothing. Opening the key to write keeps it aside under a
+// name that says so, beside any kept earlier, and starts a new file, so the
+// settings are saved from then on; a file found damaged at a later write is
+// kept aside the same way.
+void TestRegistry::damagedFileIsKeptAside() {
+    QFETCH(QByteArray, content);
+    const QByteArray earlier("kept at an earlier save");
+    WriteAll(SettingsPath() + ".unreadable", earlier);
+    WriteAll(SettingsPath(), content);
+
+    TRegistry registry;
+    QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
+    QCOMPARE(ErrorOf([&] { registry.ReadInteger("Top"); }), "Failed to get data for 'Top'");
+    QCOMPARE(ReadAll(SettingsPath()), content); // reading changes nothing
+
+    // No new file can be made: the damaged one stays as the only copy.
+    QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
+    QVERIFY(!registry.OpenKey(kKeyPath, true));
+    QCOMPARE(ReadAll(SettingsPath()), content);
+    QVERIFY(!QFile::exists(SettingsPath() + ".unreadable.2"));
+    QVERIFY(QDir(SettingsPath() + ".tmp").removeRecursively());
+
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable"), earlier);
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable.2"), content);
+    registry.WriteInteger("Top", 5);
+    QVERIFY(TRegistry().OpenKeyReadOnly(kKeyPath));
+    QCOMPARE(registry.ReadInteger("Top"), 5);
+
+    WriteAll(SettingsPath(), content);
+    registry.WriteInteger("Left", 6);
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable.3"), content);
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable.2"), content);
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable"), earlier);
+    QCOMPARE(registry.ReadInteger("Left"), 6);
+    QCOMPARE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+void TestRegistry::noFileInItsPlaceIsLeftAlone_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("binary garbage") << "garbage";
-    QTest::newRow("over 4 MiB") << "huge";
-    QTest::newRow("UTF-16 cut inside a character") << "odd";
     QTest::newRow("a folder in its place") << "folder";
     QTest::newRow("a named pipe in its place") << "fifo";
 }
 
-// A file that cannot be read counts as no key for reading, and is left alone
-// rather than replaced: no open to write, no write.
-void TestRegistry::unreadableFileIsNeverReplaced() {
+// No file that could be kept aside: nothing is read, nothing created or
+// written, and writing fails.
+void TestRegistry::noFileInItsPlaceIsLeftAlone() {
     QFETCH(QString, kind);
-    QByteArray content;
-    if (kind == "garbage") {
-        content.resize(64 * 1024);
-        QRandomGenerator random(7);
-        for (char& c : content)
-            c = char(random.bounded(256));
-    } else if (kind == "huge") {
-        // Valid but too large: a settings file is never this big.
-        content = QByteArray(kHeader) + "[" + kKey.toUtf8() + "]\r\n\"Top\"=dword:1\r\n";
-        content += QByteArray(4 * 1024 * 1024, ';');
-    } else if (kind == "odd") {
-        content = QByteArray("\xFF\xFEW\0i\0n", 7);
-    }
     if (kind == "folder") {
         QVERIFY(QDir().mkpath(SettingsPath()));
-    } else if (kind == "fifo") {
+    } else {
 #ifndef Q_OS_WIN
         QVERIFY(QDir().mkpath(Folder()));
         QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0644), 0);
 #endif
-    } else {
-        WriteAll(SettingsPath(), content);
     }
+    const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden);
 
     TRegistry registry;
     QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
     QVERIFY(!registry.OpenKey(kKeyPath, true));
     QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
     QCOMPARE(ErrorOf([&] { registry.ReadInteger("Top"); }), "Failed to get data for 'Top'");
-    if (!content.isEmpty())
-        QCOMPARE(ReadAll(SettingsPath()), content);
-    QVERIFY(!QFile::exists(SettingsPath() + ".tmp"));
+    QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
-// As the main window saves: the failing value stops the save, the values
-// before it are written and nothing of the failing one.
-void TestRegistry::injectedWriteFailureStopsThatValue() {
+void TestRegistry::updateStoresOnceUpToTheFailure_data() {
+    QTest::addColumn<QString>("failing"); // the value whose write fails; "" for none
+    QTest::addColumn<bool>("blocked");    // the file cannot be replaced
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("stored"); // how many of the nine values are stored
+    QTest::newRow("all written") << "" << false << "" << 9;
+    QTest::newRow("Color3 fails") << "Color3" << false << "Failed to set data for 'Color3'" << 4;
+    QTest::newRow("Top fails") << "Top" << false << "Failed to set data for 'Top'" << 0;
+    QTest::newRow("file cannot be replaced") << "" << true << "Failed to set data for 'Top'" << 0;
+    QTest::newRow("Color3 fails, file cannot be replaced")
+        << "Color3" << true << "Failed to set data for 'Top'" << 0;
+}
+
+// As the main window saves: the nine values in one update. Nothing reaches
+// the file before the update ends, and then everything at once: the values
+// before the first one that fails, none from it on. Reads see the update's
+// writes at once.
+void TestRegistry::updateStoresOnceUpToTheFailure() {
+    QFETCH(QString, failing);
+    QFETCH(bool, blocked);
+    QFETCH(QString, error);
+    QFETCH(int, stored);
+    const QStringList names{"Top",    "Left",   "Color1", "Color2", "Color3",
+                            "Color4", "Color5", "Color6", "Color7"};
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kKeyPath, true));
+        registry.BeginUpdate();
+        for (const QString& name : names)
+            registry.WriteInteger(name, 0);
+        registry.EndUpdate();
+    }
+    const QByteArray before = ReadAll(SettingsPath());
+    if (blocked) // a folder with content takes the temporary file's place
+        QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
     QStringList asked;
-    TRegistry::SetWriteFailureHookForTesting([&asked](const QString& name) {
+    bool storedEarly = false;
+    TRegistry::SetWriteFailureHookForTesting([&](const QString& name) {
+        storedEarly = storedEarly || ReadAll(SettingsPath()) != before;
         asked << name;
-        return name == "Color3";
+        return name == failing;
     });
+
     TRegistry registry;
     QVERIFY(registry.OpenKey(kKeyPath, true));
-    const QString error = ErrorOf([&] {
-        registry.WriteInteger("Top", 10);
-        registry.WriteInteger("Left", 20);
-        for (int n = 1; n <= 7; ++n)
-            registry.WriteString(QStringLiteral("Color%1").arg(n), ColorText(n));
+    QList<int> readBack;
+    const QString message = ErrorOf([&] {
+        registry.BeginUpdate();
+        for (int i = 0; i < names.size(); ++i) {
+            registry.WriteInteger(names[i], i + 1);
+            readBack << registry.ReadInteger(names[i]);
+        }
+        registry.EndUpdate();
     });
-    QCOMPARE(error, "Failed to set data for 'Color3'");
-    QCOMPARE(asked, QStringList({"Top", "Left", "Color1", "Color2", "Color3"}));
-
+    QCOMPARE(message, error);
+    QVERIFY(!storedEarly);
+    const qsizetype tried = failing.isEmpty() ? names.size() : names.indexOf(failing) + 1;
+    QCOMPARE(asked, names.mid(0, tried));
+    for (int i = 0; i < readBack.size(); ++i)
+        QCOMPARE(readBack[i], i + 1);
+    if (stored == 0)
+        QCOMPARE(ReadAll(SettingsPath()), before);
     const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
     QVERIFY(doc);
-    QCOMPARE(doc->Value(kKey, "Left"), RegValue::Dword(20));
-    QCOMPARE(doc->Value(kKey, "Color2"), RegValue::String("$00000002"));
-    QVERIFY(!doc->Value(kKey, "Color3"));
-    QVERIFY(!doc->Value(kKey, "Color4"));
-
-    // Without the hook the same write works.
-    TRegistry::SetWriteFailureHookForTesting(nullptr);
-    registry.WriteString("Color3", "$00000003");
-    QCOMPARE(RegDocument::Parse(ReadAll(SettingsPath()))->Value(kKey, "Color3"),
-             RegValue::String("$00000003"));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(doc->Value(kKey, names[i]), RegValue::Dword(i < stored ? i + 1 : 0));
 }
 
 // The file cannot be replaced: the temporary file's place is taken by a
@@ -381,6 +467,8 @@ void TestRegistry::failedFileWriteRaises() {
     const QByteArray before = ReadAll(SettingsPath());
     QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
 
+    // Every write is tried, also one that changes nothing.
+    QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
     QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 2); }), "Failed to set data for 'Top'");
     QCOMPARE(ErrorOf([&] { registry.WriteString("Color1", "x"); }),
              "Failed to set data for 'Color1'");
@@ -390,6 +478,48 @@ void TestRegistry::failedFileWriteRaises() {
     QVERIFY(QDir(SettingsPath() + ".tmp").removeRecursively());
     registry.WriteInteger("Top", 2);
     QCOMPARE(registry.ReadInteger("Top"), 2);
+}
+
+void TestRegistry::readOnlyFileIsNeverReplaced_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the file") << false;
+    QTest::newRow("the file a link points to") << true;
+}
+
+// A settings file the user made read-only is not replaced, though its folder
+// would allow it: every write fails and the file stays as it was.
+void TestRegistry::readOnlyFileIsNeverReplaced() {
+    QFETCH(bool, throughLink);
+    const QString file = throughLink ? ConfigHome() + "/elsewhere.reg" : SettingsPath();
+    QFile::remove(file);
+    WriteAll(file, QByteArray(kHeader) + "[" + kKey.toUtf8() + "]\r\n\"Top\"=dword:1\r\n");
+    if (throughLink) {
+        QVERIFY(QDir().mkpath(Folder()));
+        QVERIFY(QFile::link(file, SettingsPath()));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const QByteArray before = ReadAll(file);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    const ino_t inode = st.st_ino;
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true)); // the key exists: opening writes nothing
+    QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
+    QCOMPARE(ErrorOf([&] {
+                 registry.BeginUpdate();
+                 registry.WriteInteger("Top", 2);
+                 registry.WriteString("Color1", "x");
+                 registry.EndUpdate();
+             }),
+             "Failed to set data for 'Top'");
+    QCOMPARE(ReadAll(file), before);
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_ino, inode); // not replaced by another file
+    QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    QCOMPARE(QFileInfo(SettingsPath()).isSymLink(), throughLink);
+    QVERIFY(!QFile::exists(file + ".tmp"));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
 }
 
 void TestRegistry::readOnlyKeyRefusesWrites() {

@@ -5,14 +5,22 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
 
-#include "platform/RegFile.h"
-#include "platform/Registry.h"
+#include "platform/ErrorBox.h"
+#include "registry/RegFile.h"
+#include "registry/Registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QtEndian>
 #include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -131,6 +139,74 @@ QRect AllScreens() {
     return all;
 }
 
+// What one instance stores at a close in the concurrency test: every value
+// names the instance and the round, so a file holding values of two closes
+// shows it. Positions stay far apart from any screen; they are not shown.
+int SaverPosition(int saver, int round) {
+    return saver * 100000 + round;
+}
+
+TColor SaverColor(int saver, int round, int slot) {
+    return TColor((saver << 20) | (round << 4) | slot);
+}
+
+// Child process: one instance that closes `rounds` times, each time with
+// other values, as fast as it can.
+int RunCloseLoop(int saver, int rounds) {
+    int argc = 1;
+    char name[] = "tst_settings";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kromlo"));
+    bool failed = false;
+    const ErrorBoxHook previous =
+        SetErrorBoxHook([&failed](const QString&, const QString&) { failed = true; });
+    TColorForm form;
+    for (int round = 0; round < rounds && !failed; ++round) {
+        form.move(SaverPosition(saver, round), SaverPosition(saver, round));
+        for (int n = 1; n <= 7; ++n)
+            form.SlotPanel(n)->setColor(SaverColor(saver, round, n));
+        failed = !form.FormClose(&form);
+    }
+    SetErrorBoxHook(previous);
+    return failed ? 3 : 0;
+}
+
+// The saver whose close the stored values all come from, or -1 with a
+// description of what is mixed in `why`.
+int OneSaver(const QByteArray& bytes, QString* why) {
+    const auto doc = RegDocument::Parse(bytes);
+    if (!doc) {
+        *why = QStringLiteral("no settings file: ") + QString::fromUtf8(bytes.left(200));
+        return -1;
+    }
+    QStringList values;
+    QSet<int> closes;
+    for (const QString& name : OwnedNames()) {
+        const auto v = doc->Value(kKey, name);
+        if (!v) {
+            *why = name + QStringLiteral(" missing");
+            return -1;
+        }
+        int close = -1;
+        if (v->type == RegTypeDword && v->data.size() == 4) {
+            close = qFromLittleEndian<qint32>(v->data.constData());
+        } else {
+            const QString text = QString::fromUtf16(
+                reinterpret_cast<const char16_t*>(v->data.constData()), v->data.size() / 2 - 1);
+            const int color = text.mid(1).toInt(nullptr, 16);
+            close = (color >> 20) * 100000 + ((color >> 4) & 0xFFFF);
+        }
+        closes << close;
+        values << name + QLatin1Char('=') + QString::number(close);
+    }
+    if (closes.size() != 1) {
+        *why = QStringLiteral("values of several closes: ") + values.join(QLatin1Char(' '));
+        return -1;
+    }
+    return *closes.begin() / 100000;
+}
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -144,9 +220,11 @@ private slots:
     void load();
     void windowsExportLoads();
     void foreignContentSurvivesSave();
-    void unreadableFileIsLeftAlone();
+    void damagedFileIsKeptAside_data();
+    void damagedFileIsKeptAside();
     void writeFailureKeepsWindowOpen_data();
     void writeFailureKeepsWindowOpen();
+    void instancesClosingTogetherNeverMix();
 };
 
 void TestSettings::initTestCase() {
@@ -275,6 +353,13 @@ void TestSettings::load_data() {
                                     << kLayoutPos << White7() << "Invalid data type for 'Top'";
     QTest::newRow("Top long text") << QStringList{"\"Top\"=\"1000\""} + position.mid(1) + someColors
                                    << kLayoutPos << White7() << "Failed to get data for 'Top'";
+    // The box shows a long value shortened; reading and converting it take
+    // their time.
+    const QString longText = QStringLiteral("$00") + QString(640000, QLatin1Char('F')) + "x";
+    QTest::newRow("Color1 of 640,000 characters")
+        << position + QStringList{"\"Color1\"=\"" + longText + "\""} << onScreen << White7()
+        << "'$00" + QString(37, QLatin1Char('F')) + QChar(0x2026) + QString(38, QLatin1Char('F')) +
+               "x' is not a valid integer value.";
     QTest::newRow("Left text") << QStringList{DwordLine("Top", onScreen.y()), "\"Left\"=\"50\""} +
                                       someColors
                                << QPoint(kLayoutPos.x(), onScreen.y()) << White7()
@@ -385,35 +470,69 @@ void TestSettings::foreignContentSurvivesSave() {
     QCOMPARE(errors.messages, QStringList());
 }
 
-// A file that is no registry file is not the program's to replace: nothing is
-// read from it, nothing is written to it, no message, and the window closes.
-void TestSettings::unreadableFileIsLeftAlone() {
-    const QByteArray junk("Top=12\nColor1=$000000FF\n");
-    WriteSettings(junk);
+void TestSettings::damagedFileIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray valid = SettingsFile({"\"Color2\"=\"$000000FF\""});
+    QByteArray random(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("no header") << QByteArray("Top=12\nColor1=$000000FF\n");
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("lines ending in CR alone") << QByteArray(valid).replace("\r\n", "\r");
+    QTest::newRow("UTF-16 of odd length") << QByteArray("\xFF\xFEW\0i\0n\0", 9);
+    QTest::newRow("over 4 MiB") << valid + QByteArray(4 * 1024 * 1024, ';');
+}
+
+// A file that cannot be read as a whole: nothing is loaded and nothing
+// reported; the close keeps the file aside under a name that says so and
+// saves the settings in a new file, which the next run loads.
+void TestSettings::damagedFileIsKeptAside() {
+    QFETCH(QByteArray, content);
+    WriteSettings(content);
     ErrorBoxRecorder errors;
-    FormDriver d;
-    TColorForm* f = d.form();
-    QCOMPARE(f->pos(), kLayoutPos);
-    QCOMPARE(SlotColors(f), White7());
-    f->SAvedColor1Panel->setColor(kRed);
-    QVERIFY(f->close());
-    QCOMPARE(ReadAll(SettingsPath()), junk);
+    {
+        FormDriver d;
+        TColorForm* f = d.form();
+        QCOMPARE(f->pos(), kLayoutPos);
+        QCOMPARE(SlotColors(f), White7());
+        f->SAvedColor1Panel->setColor(kRed);
+        QVERIFY(f->close());
+    }
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable"), content);
+    QList<int> saved = White7();
+    saved[0] = kRed;
+    QCOMPARE(StoredValues(), SavedValues(kLayoutPos, saved));
+    {
+        FormDriver d;
+        QCOMPARE(SlotColors(d.form()), saved);
+    }
     QCOMPARE(errors.messages, QStringList());
 }
 
 void TestSettings::writeFailureKeepsWindowOpen_data() {
-    QTest::addColumn<QString>("failing");
-    QTest::newRow("Top") << "Top";
-    QTest::newRow("Color3") << "Color3";
+    QTest::addColumn<QString>("obstacle"); // "hook:<value>", "no new file", "read-only file"
+    QTest::addColumn<bool>("allChanged");  // else only slot 3 changes
+    QTest::addColumn<QString>("failing");  // the value named in the error
+    QTest::newRow("Top fails") << "hook:Top" << true << "Top";
+    QTest::newRow("Color3 fails") << "hook:Color3" << true << "Color3";
+    // Every value is written, changed or not: the first that cannot be is Top.
+    QTest::newRow("folder takes no new file, one slot changed") << "no new file" << false << "Top";
+    QTest::newRow("read-only file, one slot changed") << "read-only file" << false << "Top";
 }
 
 // A value that cannot be written stops the save there and abandons the close;
-// the next close writes the whole set.
+// the values before it are written and the file holds nothing of the rest.
+// The next close writes the whole set.
 void TestSettings::writeFailureKeepsWindowOpen() {
+    QFETCH(QString, obstacle);
+    QFETCH(bool, allChanged);
     QFETCH(QString, failing);
     const QPoint before = PrimaryArea().topLeft() + QPoint(40, 30);
-    const QPoint after = before + QPoint(5, 7);
-    const QList<int> newSlots{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    const QPoint after = allChanged ? before + QPoint(5, 7) : before;
+    QList<int> newSlots = White7();
+    for (int n = 1; n <= 7; ++n)
+        if (allChanged || n == 3)
+            newSlots[n - 1] = 0x11 * n;
     QStringList file{DwordLine("Top", before.y()), DwordLine("Left", before.x())};
     for (int n = 1; n <= 7; ++n)
         file << QStringLiteral("\"Color%1\"=\"$00FFFFFF\"").arg(n);
@@ -427,24 +546,83 @@ void TestSettings::writeFailureKeepsWindowOpen() {
     for (int n = 1; n <= 7; ++n)
         f->SlotPanel(n)->setColor(newSlots[n - 1]);
 
-    TRegistry::SetWriteFailureHookForTesting(
-        [failing](const QString& name) { return name == failing; });
+    const QByteArray path = QFile::encodeName(SettingsPath());
+    if (obstacle.startsWith("hook:")) {
+        const QString name = obstacle.mid(5);
+        TRegistry::SetWriteFailureHookForTesting([name](const QString& n) { return n == name; });
+    } else if (obstacle == "no new file") {
+        // A folder with content where the new file would go: no file can be
+        // made there, as in a folder without write permission.
+        QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
+    } else {
+        QCOMPARE(::chmod(path.constData(), 0444), 0);
+    }
+    const QByteArray fileBefore = ReadAll(SettingsPath());
     QVERIFY(!f->close());
     QVERIFY(f->isVisible());
     QCOMPARE(errors.messages, QStringList{"Failed to set data for '" + failing + "'"});
     QCOMPARE(errors.captions, QStringList{"Kromlo"});
-    // Written up to the failing value; it and the rest keep what the file had.
     const int stop = OwnedNames().indexOf(failing);
     const QStringList expected =
         SavedValues(after, newSlots).mid(0, stop) + SavedValues(before, White7()).mid(stop);
     QCOMPARE(StoredValues(), expected);
+    if (stop == 0)
+        QCOMPARE(ReadAll(SettingsPath()), fileBefore);
 
     TRegistry::SetWriteFailureHookForTesting({});
+    QDir(SettingsPath() + ".tmp").removeRecursively();
+    QCOMPARE(::chmod(path.constData(), 0644), 0);
     QVERIFY(f->close());
     QVERIFY(!f->isVisible());
     QCOMPARE(StoredValues(), SavedValues(after, newSlots));
     QCOMPARE(errors.messages.size(), 1);
 }
 
-QTEST_MAIN(TestSettings)
+// Two instances closing over and over at the same time: the file always
+// holds the nine values of one close, never some of each, both while they
+// save and at the end.
+void TestSettings::instancesClosingTogetherNeverMix() {
+    constexpr int rounds = 100;
+    QStringList file;
+    for (const QString& name : OwnedNames())
+        file << (name.startsWith("Color") ? "\"" + name + "\"=\"$00000000\""
+                                          : "\"" + name + "\"=dword:0");
+    WriteSettings(SettingsFile(file));
+
+    QProcess savers[2];
+    for (int i = 0; i < 2; ++i) {
+        savers[i].setProcessChannelMode(QProcess::ForwardedChannels);
+        savers[i].start(QCoreApplication::applicationFilePath(),
+                        {"--close-loop", QString::number(i + 1), QString::number(rounds)});
+    }
+    for (QProcess& saver : savers)
+        QVERIFY(saver.waitForStarted(10000));
+    QString why;
+    QSet<int> seen;
+    const QDeadlineTimer deadline(120000);
+    while (savers[0].state() != QProcess::NotRunning || savers[1].state() != QProcess::NotRunning) {
+        QVERIFY2(!deadline.hasExpired(), "the savers did not finish");
+        const int saver = OneSaver(ReadAll(SettingsPath()), &why);
+        QVERIFY2(saver >= 0, qPrintable(why));
+        seen << saver;
+        QTest::qWait(1);
+    }
+    for (QProcess& saver : savers) {
+        QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(saver.exitCode(), 0);
+    }
+    QVERIFY2(OneSaver(ReadAll(SettingsPath()), &why) > 0, qPrintable(why));
+    QVERIFY(seen.contains(1) || seen.contains(2)); // the savers were seen at work
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--close-loop") == 0)
+        return RunCloseLoop(std::atoi(argv[2]), std::atoi(argv[3]));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_settings.moc"

@@ -12,9 +12,16 @@ KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
 KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue)
 # Packages the tests need beside them: a private X display, real X input,
 # screenshots and a second clipboard client; the two font families that the
-# tests' own fontconfig files name (tests/fonts/).
+# tests' own fontconfig files name (tests/fonts/); Qt's private headers, through
+# which the accessibility test switches Qt's accessibility events on; a private
+# session bus, the accessibility bus and the AT-SPI client library for Debian's
+# python3, which read the running program as a screen reader does.
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
-    desktop-file-utils appstream dpkg-dev python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core)
+    desktop-file-utils appstream dpkg-dev python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
+    qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+# The format check of the test command: the committed .clang-format as this
+# version of clang-format reads it (others break lines differently).
+KROMLO_FORMAT_PACKAGES=(clang-format-14)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer runtimes.
 KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

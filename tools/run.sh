@@ -30,7 +30,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     [ -n "$win" ] || { echo "The main window did not appear" >&2; kill $pid; exit 1; }
     sleep 0.5
     import -window root "$2"
-    xdotool key --window "$win" Escape
+    xdotool key Escape # typed, as a user would: focus is on the window
     for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     if kill -0 $pid 2>/dev/null; then echo "Kromlo did not close" >&2; kill $pid; exit 1; fi
     wait $pid

@@ -1,13 +1,16 @@
 #include "controls/CurrencyEdit.h"
 
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
+#include "color/SystemColors.h"
+#include "controls/CurrencyEditAccessible.h"
 #include "platform/Beep.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
-#include "platform/SystemColors.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -48,6 +51,9 @@ bool CurrencyKeyAccepted(QChar key, const QString& text, int selStart, int selLe
 }
 
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // First, so that Qt never builds and keeps its own interface for this
+    // control from something it does while it is being set up.
+    QAccessible::installFactory(CurrencyEditAccessibleFactory);
     // Characters come one by one as key presses, so every one meets the key
     // rules; a number needs no input method.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -59,14 +65,12 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     // fields are barely wider than their three digits.
     document()->setDocumentMargin(0);
     connect(this, &QPlainTextEdit::textChanged, this, &TCurrencyEdit::NoteTextChange);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &TCurrencyEdit::KeepTopLineOnText);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &TCurrencyEdit::KeepTopLineOnText);
 
     setAlignment(Qt::AlignRight);
     resize(121, 25);
-    displayFormat_ = QStringLiteral("0.00;(0.00)");
-    value_ = 0;
-    decimalPlaces_ = 2;
-    posColor_ = clWindowText;
-    negColor_ = clRed;
     FormatValue();
 }
 
@@ -185,6 +189,19 @@ void TCurrencyEdit::NoteTextChange() {
     emit OnChange();
 }
 
+// The text box scrolls by whole lines and lets its top line go as far as the
+// last line that still shows in full. In a field lower than one line of its
+// font (the main window's channel fields are 13 pixels high) no line shows in
+// full, so the top line could stand one past the last line, where nothing is
+// drawn: after Enter then Backspace, or a two-line text replaced by one line,
+// the field stayed blank whatever it held. Lines do not wrap, so each block of
+// the document is one line, and the top line stays on one of them.
+void TCurrencyEdit::KeepTopLineOnText() {
+    const int lastLine = qMax(0, document()->blockCount() - 1);
+    if (verticalScrollBar()->maximum() > lastLine)
+        verticalScrollBar()->setMaximum(lastLine);
+}
+
 // A system color resolves through the current palette, so it is applied again
 // when a palette changes. A disabled field keeps the palette's gray text.
 void TCurrencyEdit::ApplyFontColor() {
@@ -227,6 +244,7 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
         entered_ = false;
         ParseValue();
         FormatValue();
+        DropSelection();
     }
     QPlainTextEdit::focusOutEvent(event);
     if (leaving)
@@ -314,4 +332,14 @@ void TCurrencyEdit::insertFromMimeData(const QMimeData* source) {
     QMimeData fitted;
     fitted.setText(text.left(room));
     QPlainTextEdit::insertFromMimeData(&fitted);
+}
+
+// A field that was left shows no selection, like a one-line edit; entering it
+// again selects the whole text anyway.
+void TCurrencyEdit::DropSelection() {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    setTextCursor(cursor);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "color/TColor.h"
 
 #include <QPlainTextEdit>
 
@@ -25,7 +25,8 @@ bool CurrencyKeyAccepted(QChar key, const QString& text, int selStart, int selLe
 // DisplayFormat (see FormatNumber) in PosColor or NegColor by the value's sign,
 // refuses typed characters that would not make a number, and reads its text
 // back into Value when it loses the focus (with a beep and no change when the
-// text is no number). Setters store and redraw only when the value differs.
+// text is no number), leaving no selection behind. Setters store and redraw
+// only when the value differs.
 class TCurrencyEdit : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int DecimalPlaces READ DecimalPlaces WRITE setDecimalPlaces)
@@ -95,9 +96,11 @@ private:
     void FormatValue();
     void TypeCharacter(QChar key);
     void NoteTextChange();
+    void KeepTopLineOnText();
     void ApplyFontColor();
+    void DropSelection();
 
-    QString displayFormat_;
+    QString displayFormat_ = QStringLiteral("0.00;(0.00)");
     long double value_ = 0;
     quint16 decimalPlaces_ = 2;
     TColor posColor_ = clWindowText;

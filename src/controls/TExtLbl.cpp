@@ -1,6 +1,6 @@
 #include "controls/TExtLbl.h"
 
-#include "platform/SystemColors.h"
+#include "color/SystemColors.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "color/TColor.h"
 
 #include <QImage>
 #include <QString>

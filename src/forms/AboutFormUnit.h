@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModalForm.h"
+#include "controls/ModalForm.h"
 #include "ui_AboutFormUnit.h"
 
 // The About box: product and version, copyright, a mail link for reports and

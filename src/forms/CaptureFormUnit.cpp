@@ -1,10 +1,11 @@
 #include "forms/CaptureFormUnit.h"
 
+#include "base/Exceptions.h"
 #include "color/ColorUtils.h"
-#include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/ScreenGrab.h"
+#include "screen/ClickSequence.h"
+#include "screen/PickCursor.h"
+#include "screen/ScreenGrab.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,8 +18,11 @@
 namespace {
 
 // How long the capture waits at most for the hidden windows to leave the
-// screen, in milliseconds.
-constexpr int kMaxSettleMs = 300;
+// screen, in milliseconds: the windows beneath repaint the place they get
+// back when they get to it, which on a busy machine takes a few hundred
+// milliseconds. Where one never does, the capture opens after this time and
+// shows what is there.
+constexpr int kMaxSettleMs = 500;
 
 // The prompt's face: a rounded, friendly one where the first is missing
 // (fontconfig would otherwise stand in a script face for it), 35 pixels high.
@@ -46,6 +50,9 @@ TCaptureForm::TCaptureForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     GraphicLabel->setFont(PromptFont());
+    // Their presses carry the time stamp that the end of a pick needs.
+    Image->installEventFilter(this);
+    GraphicLabel->installEventFilter(this);
     connect(Image, &TImage::MouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
                 ImageMouseDown(Image, button, shift, x, y);
@@ -103,7 +110,8 @@ void TCaptureForm::FormActivate(QObject*) {
     raise();
 }
 
-void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                                  int Y) {
     // The first press ends the capture; one that follows before the window
     // has gone changes nothing.
     if (ModalResult() != mrNone)
@@ -111,6 +119,9 @@ void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifie
     const QPoint pixel = PicturePixelAt(Image, QPoint(X, Y));
     PickedColor = PickPixelColor(&ScreenBitmap, pixel.x(), pixel.y());
     setModalResult(mrOk);
+    // The main window comes back at once, under a pointer whose click may
+    // not be over.
+    SwallowRestOfClick(pressTimestamp_, pressGlobal_, Button);
 }
 
 void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button,
@@ -141,6 +152,15 @@ bool TCaptureForm::event(QEvent* e) {
     return TModalForm::event(e);
 }
 
+bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<const QMouseEvent*>(e);
+        pressTimestamp_ = press->timestamp();
+        pressGlobal_ = press->globalPosition();
+    }
+    return TModalForm::eventFilter(watched, e);
+}
+
 void TCaptureForm::showEvent(QShowEvent* e) {
     TModalForm::showEvent(e);
     // With no window manager nothing else would give the window the keys.
@@ -157,6 +177,8 @@ void TCaptureForm::keyPressEvent(QKeyEvent* e) {
 // window rather than the image; it picks all the same.
 void TCaptureForm::mousePressEvent(QMouseEvent* e) {
     const QPointF at = e->position();
+    pressTimestamp_ = e->timestamp();
+    pressGlobal_ = e->globalPosition();
     e->accept();
     ImageMouseDown(Image, e->button(), e->modifiers(), int(std::floor(at.x())),
                    int(std::floor(at.y())));

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/ModalForm.h"
-#include "platform/PointerPosition.h"
-#include "platform/Types.h"
+#include "color/TColor.h"
+#include "controls/ModalForm.h"
+#include "screen/PointerPosition.h"
 #include "ui_CaptureFormUnit.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 
 class QScreen;
@@ -15,6 +16,7 @@ class QScreen;
 // a large prompt near its top-left corner. The first mouse press, with any
 // button, on the picture or on the prompt, picks the frozen pixel under the
 // cursor's hot spot and ends the run with mrOk; Esc ends it with mrCancel.
+// The rest of the click or double click that picked reaches no window.
 // One window serves one capture and is freed after it.
 //
 // The screen is the one under the mouse pointer when the capture starts: a
@@ -54,6 +56,7 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -70,4 +73,7 @@ private:
     QImage ScreenBitmap;        // the frozen screen, one pixel per device pixel
     QRect ScreenRect;           // where the picture lies on the desktop, device pixels
     PressPositionTracker presses_;
+    // Of the press now being handled: QInputEvent::timestamp() and where it went.
+    quint64 pressTimestamp_ = 0;
+    QPointF pressGlobal_;
 };

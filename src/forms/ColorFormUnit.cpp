@@ -1,17 +1,18 @@
 #include "forms/ColorFormUnit.h"
 
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 #include "color/ColorUtils.h"
+#include "controls/ContextMenuKey.h"
+#include "controls/LayoutFit.h"
+#include "controls/PopupMenu.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
-#include "platform/ColorDialog.h"
-#include "platform/Cursors.h"
+#include "forms/ColorDialog.h"
+#include "forms/WindowSetup.h"
 #include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/Fonts.h"
-#include "platform/LayoutFit.h"
-#include "platform/PopupMenu.h"
-#include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "registry/Registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,35 +36,40 @@ int ClampChannel(std::int32_t value) {
     return value < 0 ? 0 : value > 255 ? 255 : int(value);
 }
 
-QString ChannelText(const QString& hexText, int first) {
-    return QLatin1Char('$') + hexText.mid(first - 1, 2);
+// One channel of web hex text (RR, GG or BB at `at`) as 0..255, or -1 when
+// the two characters are not both hex digits.
+int HexChannel(const QString& text, int at) {
+    const int high = HexDigitValue(text.at(at));
+    const int low = HexDigitValue(text.at(at + 1));
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
 } // namespace
 
 TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
+    ColorForm = this;
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(235, 320);
-    setWindowIcon(AppIcon());
+    SetUpWindow(this,
+                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                QSize(235, 320));
     move(kLayoutLeft, kLayoutTop);
-
-    setFont(WindowFont());
 
     ColorPanel->setColor(clWhite);
     for (int n = 1; n <= 7; ++n)
         SlotPanel(n)->setColor(clWhite);
 
-    QPalette link = UrlLabel->palette();
-    link.setColor(QPalette::WindowText, Qt::blue);
-    UrlLabel->setPalette(link);
-    QFont linkFont = UrlLabel->font();
-    linkFont.setUnderline(true);
-    UrlLabel->setFont(linkFont);
+    UrlLabel->ShowAsLink();
 
     FitToFont();
+    // The preview is no tab stop but takes the focus from its menu ("Copy to
+    // clipboard as hex"). It stands second in the tab order, so Tab goes on
+    // from it to "Color &dialog" and Shift+Tab back to "&Close". Qt leaves a
+    // control that takes no focus out of setTabOrder: place it while it would.
+    ColorPanel->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(CloseButton, ColorPanel);
+    ColorPanel->setFocusPolicy(Qt::NoFocus);
     SettingsGroupBox->setFirstControl(HEXEdit);
     SlotGroupBox->setFirstControl(SAvedColor1Panel);
     B_Edit->raise();
@@ -147,7 +153,6 @@ void TColorForm::ConnectHandlers() {
         connect(field, &TCurrencyEdit::OnExit, this, [this, field] { DecimalFieldExit(field); });
     }
     connect(HEXEdit, &TEdit::OnChange, this, [this] { HEXEditChange(HEXEdit); });
-    connect(HEXEdit, &TEdit::OnExit, this, [this] { HexFieldExit(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(CloseButton); });
     connect(UrlLabel, &TLabel::OnClick, this, [this] { UrlLabelClick(UrlLabel); });
     connect(ScreenCaptureButton, &QPushButton::clicked, this,
@@ -177,10 +182,8 @@ void TColorForm::ConnectHandlers() {
 void TColorForm::GScrollBarChange(QObject*) {
     if (!qobject_cast<TScrollBar*>(ActiveControl()))
         return;
-    const QString text = QStringLiteral("$00") + IntegerToHex(BScrollBar->Position(), 2) +
-                         IntegerToHex(GScrollBar->Position(), 2) +
-                         IntegerToHex(RScrollBar->Position(), 2);
-    ColorPanel->setColor(TextToInteger(text));
+    ColorPanel->setColor(
+        RgbColor(RScrollBar->Position(), GScrollBar->Position(), BScrollBar->Position()));
     ColorChangedActionExecute(this);
 }
 
@@ -190,10 +193,10 @@ void TColorForm::REditChange(QObject*) {
     if (B_Edit->Text().isEmpty() || G_Edit->Text().isEmpty() || R_Edit->Text().isEmpty())
         return;
     try {
-        const QString b = IntegerToHex(ClampChannel(TextToInteger(B_Edit->Text())), 2);
-        const QString g = IntegerToHex(ClampChannel(TextToInteger(G_Edit->Text())), 2);
-        const QString r = IntegerToHex(ClampChannel(TextToInteger(R_Edit->Text())), 2);
-        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + b + g + r));
+        const int b = ClampChannel(TextToInteger(B_Edit->Text()));
+        const int g = ClampChannel(TextToInteger(G_Edit->Text()));
+        const int r = ClampChannel(TextToInteger(R_Edit->Text()));
+        ColorPanel->setColor(RgbColor(r, g, b));
         ColorChangedActionExecute(ActiveControl());
     } catch (const EConvertError&) {
         // Not (yet) a number: the color and the views stay as they are.
@@ -203,16 +206,17 @@ void TColorForm::REditChange(QObject*) {
 void TColorForm::HEXEditChange(QObject*) {
     if (ActiveControl() != HEXEdit)
         return;
-    try {
-        const QString text = HEXEdit->Text();
-        if (text.size() != 6)
-            return;
-        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + text.mid(4, 2) + text.mid(2, 2) +
-                                           text.mid(0, 2)));
-        ColorChangedActionExecute(ActiveControl());
-    } catch (const EConvertError&) {
-        // Six characters that are not all hex digits change nothing.
-    }
+    const QString text = HEXEdit->Text();
+    if (text.size() != 6)
+        return;
+    const int r = HexChannel(text, 0);
+    const int g = HexChannel(text, 2);
+    const int b = HexChannel(text, 4);
+    // Six characters that are not all hex digits change nothing.
+    if (r < 0 || g < 0 || b < 0)
+        return;
+    ColorPanel->setColor(RgbColor(r, g, b));
+    ColorChangedActionExecute(ActiveControl());
 }
 
 void TColorForm::ColorChangedActionExecute(QObject* Sender) {
@@ -229,55 +233,39 @@ void TColorForm::ShowColorInHexEdit(TColor color) {
     HEXEdit->setText(WebHexText(color));
 }
 
+// The views read each channel as a number. Read through the color's hex text
+// instead ("$" and the channel's two digits, as text to integer), every
+// channel 0..255 gives that same number, and a scroll bar position or a
+// decimal field's value (0..255 once clamped) gives the same two digits: the
+// colors and the views agree with the text route for every channel value.
 void TColorForm::ShowColorInRGBEdits(TColor color) {
-    const QString t = ColorToHexText(color);
     // Emptying all three first keeps REditChange from acting on a mix of new
     // and old channels while the fields are rewritten one by one.
     B_Edit->setText(QString());
     G_Edit->setText(QString());
     R_Edit->setText(QString());
-    B_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 4))));
-    G_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 6))));
-    R_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 8))));
+    B_Edit->setText(IntegerToText(BlueOf(color)));
+    G_Edit->setText(IntegerToText(GreenOf(color)));
+    R_Edit->setText(IntegerToText(RedOf(color)));
 }
 
 void TColorForm::ShowColorInScrollBars(TColor color) {
-    const QString t = ColorToHexText(color);
-    BScrollBar->setPosition(TextToInteger(ChannelText(t, 4)));
-    GScrollBar->setPosition(TextToInteger(ChannelText(t, 6)));
-    RScrollBar->setPosition(TextToInteger(ChannelText(t, 8)));
+    BScrollBar->setPosition(BlueOf(color));
+    GScrollBar->setPosition(GreenOf(color));
+    RScrollBar->setPosition(RedOf(color));
 }
 
 void TColorForm::DecimalFieldExit(TCurrencyEdit* field) {
-    // The field has just rewritten itself from its text in its three-digit
-    // form. A channel typed out of range shows the value the color took.
+    // The field has just rewritten itself in its three-digit form from its
+    // text. A channel out of range counts as the nearest end of 0..255
+    // wherever the window reads one; once left, the field shows it so.
+    // Nothing else happens here: where the focus went decides whether the
+    // rewrite is applied to the color (another decimal field) or not.
     const long double value = field->Value();
     if (value > 255)
         field->setValue(255);
     else if (value < 0)
         field->setValue(0);
-    // Leaving a field commits what the three fields show, wherever the focus
-    // went, so the views never disagree once the user is done with a field.
-    try {
-        const TColor shown = RgbColor(ClampChannel(TextToInteger(R_Edit->Text())),
-                                      ClampChannel(TextToInteger(G_Edit->Text())),
-                                      ClampChannel(TextToInteger(B_Edit->Text())));
-        if (shown != (ColorPanel->Color() & 0x00FFFFFF)) {
-            ColorPanel->setColor(shown);
-            ColorChangedActionExecute(field);
-        }
-    } catch (const EConvertError&) {
-        // Another field still holds no number; it commits when it is left.
-    }
-}
-
-void TColorForm::HexFieldExit() {
-    // While the user types, the hex field keeps the text as typed. Once the
-    // focus moves on, an entry that never made a color (too short, too long,
-    // not hex) gives way to the current color; a complete one stays as typed,
-    // lower case included.
-    if (HEXEdit->Text().toUpper() != WebHexText(ColorPanel->Color()))
-        ShowColorInHexEdit(ColorPanel->Color());
 }
 
 // --- buttons, keys and closing ---------------------------------------------
@@ -297,6 +285,8 @@ void TColorForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (OpenContextMenuOnShiftF10(this, e))
+        return;
     QWidget::keyPressEvent(e);
 }
 
@@ -396,11 +386,16 @@ void TColorForm::SaveSettings() {
     TRegistry registry;
     if (!registry.OpenKey(kSettingsKey, true))
         return;
+    // One change of the store for all nine values: another instance closing
+    // at the same time cannot mix its values into ours, and the disk is
+    // flushed once. A value that fails still stops the save there.
+    registry.BeginUpdate();
     registry.WriteInteger(QStringLiteral("Top"), y());
     registry.WriteInteger(QStringLiteral("Left"), x());
     for (int n = 1; n <= 7; ++n)
         registry.WriteString(QStringLiteral("Color%1").arg(n),
                              ColorToHexText(SlotPanel(n)->Color()));
+    registry.EndUpdate();
 }
 
 void TColorForm::ScreenCaptureButtonClick(QObject*) {

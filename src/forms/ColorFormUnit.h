@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "color/TColor.h"
 #include "ui_ColorFormUnit.h"
 
 #include <QWidget>
@@ -75,12 +75,12 @@ private:
     void LoadSettings();
     void SaveSettings();
     void DecimalFieldExit(TCurrencyEdit* field);
-    void HexFieldExit();
     void KeepOnSomeScreen();
     void FitToFont();
     void CreateMenus();
     void ConnectHandlers();
 };
 
-// The one main window of the program, for the windows that hide and show it.
+// The program's main window: set by its constructor, cleared by its
+// destructor.
 extern TColorForm* ColorForm;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModalForm.h"
+#include "controls/ModalForm.h"
 #include "ui_LicenceFormUnit.h"
 
 // The terms of use as read-only text, and "&OK". It has no close box.

@@ -1,20 +1,45 @@
 #include "platform/ErrorBox.h"
 
-#include "platform/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QMessageBox>
 
 namespace {
+
+// The most characters of a quoted text the box shows, the ellipsis included.
+// Laying out a text costs time by its length: a value of 640,000 characters
+// would keep the box from showing for seconds, and nobody reads it there.
+constexpr qsizetype kMaxQuotedLength = 80;
+
 ErrorBoxHook& Hook() {
     static ErrorBoxHook hook;
     return hook;
 }
+
+// The message with the text between its first and last single quote
+// shortened in the middle, when it is longer than the box shows: its start,
+// an ellipsis and its end. A surrogate pair is never cut in two.
+QString ShortenQuoted(const QString& message) {
+    const qsizetype open = message.indexOf(QLatin1Char('\''));
+    const qsizetype close = message.lastIndexOf(QLatin1Char('\''));
+    if (open < 0 || close - open - 1 <= kMaxQuotedLength)
+        return message;
+    qsizetype headEnd = open + 1 + kMaxQuotedLength / 2;
+    qsizetype tailStart = close - (kMaxQuotedLength - 1 - kMaxQuotedLength / 2);
+    if (message.at(headEnd - 1).isHighSurrogate())
+        --headEnd;
+    if (message.at(tailStart).isLowSurrogate())
+        ++tailStart;
+    return message.left(headEnd) + QChar(0x2026) + message.mid(tailStart);
+}
+
 } // namespace
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    const QString shown = ShortenQuoted(message);
+    if (!shown.isEmpty() && shown.back() > QLatin1Char('.'))
+        return shown + QLatin1Char('.');
+    return shown;
 }
 
 void ShowErrorBox(const QString& message) {

@@ -7,6 +7,9 @@
 
 // The text the error box shows for a message: a full stop is added when the
 // last character sorts after "." (so a message ending in a quote gets none).
+// A quoted text of more than 80 characters (from the first to the last single
+// quote) is shown as its first 40 and last 39 characters around an ellipsis;
+// the message itself keeps the whole text.
 QString ErrorBoxText(const QString& message);
 
 // Shows the error box: caption the application title, the message by the rule

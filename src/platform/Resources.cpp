@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include <QIcon>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE declares the registration function at the call site, so it
@@ -11,4 +12,16 @@ static void RegisterKromloResources() {
 void InitResources() {
     static const bool registered = (RegisterKromloResources(), true);
     Q_UNUSED(registered);
+}
+
+QIcon AppIcon() {
+    InitResources();
+    // The 32-pixel bitmap alone. The window system scales it where it wants
+    // other sizes; desktops take the scalable picture from the installed
+    // desktop entry. Adding the SVG here would load Qt's SVG support at start
+    // and draw the picture at six sizes for the X window icon before the
+    // window shows: about a seventh of the program's start-up work.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/kromlo-32.png"), QSize(32, 32));
+    return icon;
 }

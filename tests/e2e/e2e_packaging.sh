@@ -109,6 +109,8 @@ start_xvfb 1024x768
 start_app
 xdotool search --onlyvisible --class "^$WM_CLASS\$" | grep -qx "$MAIN_WIN" ||
     fail "the main window's class is not the launcher's StartupWMClass '$WM_CLASS'"
-xdotool key --window "$MAIN_WIN" Escape
+# Esc as a user types it (sent to the window instead, its release would meet
+# a window already gone).
+xdotool key Escape
 wait_app_exit
 echo "e2e packaging: ok"

@@ -46,6 +46,21 @@ start_app() {
     WIN_Y=$Y
 }
 
+# app_state: sets APP_STATE to "running", or to how the program ended (its
+# status, or the signal that ended it), for failure messages. Not in a
+# subshell: only this shell can wait for the program.
+app_state() {
+    APP_STATE=running
+    kill -0 "$APP_PID" 2>/dev/null && return
+    local rc=0
+    wait "$APP_PID" 2>/dev/null || rc=$?
+    if [ "$rc" -gt 128 ]; then
+        APP_STATE="ended by signal $((rc - 128)) ($(kill -l $((rc - 128)) 2>/dev/null || true))"
+    else
+        APP_STATE="ended with status $rc"
+    fi
+}
+
 # wait_app_exit: the program must end by itself within a few seconds.
 wait_app_exit() {
     for _ in $(seq 100); do
@@ -53,7 +68,7 @@ wait_app_exit() {
         sleep 0.05
     done
     kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
-    wait "$APP_PID" || fail "the program exited with an error"
+    wait "$APP_PID" || fail "the program exited with an error: $(cat "$E2E_TMP/app.log")"
     APP_PID=""
 }
 
@@ -99,4 +114,11 @@ EOF
     # pixel check below tells.
     display -window root "$E2E_TMP/pattern.ppm" 2>/dev/null || true
     [ "$(pixel 1001 5)" = "$(expected 1001 5)" ] || fail "the pattern is not on the screen"
+}
+
+# dark_pixels X Y W H: how many pixels of that screen area are darker than
+# mid-grey (text, on the light fields and buttons of the windows).
+dark_pixels() {
+    import -window root -crop "${3}x${4}+$1+$2" png:- |
+        convert png:- -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
 }

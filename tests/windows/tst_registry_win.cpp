@@ -6,9 +6,9 @@
 // The tests work below their own key, never the program's, so that running
 // them on a real Windows leaves the user's settings alone.
 
-#include "platform/Exceptions.h"
-#include "platform/RegFile.h"
-#include "platform/Registry.h"
+#include "base/Exceptions.h"
+#include "registry/RegFile.h"
+#include "registry/Registry.h"
 
 #include "RegistryCases.h"
 

@@ -1,0 +1,282 @@
+#include "controls/LayoutFit.h"
+
+#include "controls/Label.h"
+
+#include <QAbstractScrollArea>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Room a push button's bevel and padding take around its caption, in pixels.
+constexpr int kButtonPadX = 8;
+constexpr int kButtonPadY = 6;
+// A line edit's text margins, its caret and a pixel to spare.
+constexpr int kLineEditPadX = 6;
+// Space kept between a grown control and the next one beside or below it.
+constexpr int kGap = 2;
+// Space kept inside a group box or panel, and inside the window.
+constexpr int kInnerMargin = 2;
+constexpr int kWindowMargin = 4;
+
+// Controls may carry the widest text they will show, where that is not
+// their text now (a field that shows any six hex digits).
+const char* const kFitTextProperty = "fitText";
+
+QString FitText(const QWidget* w, const QString& current) {
+    const QVariant sample = w->property(kFitTextProperty);
+    return sample.isValid() ? sample.toString() : current;
+}
+
+int WrappedTextHeight(const QString& text, const QFont& font, int width) {
+    // Laid out as the memo lays out its paragraphs: each line of the text is
+    // one paragraph, wrapped at word boundaries to the given width.
+    int height = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += qCeil(line.height());
+        }
+        layout.endLayout();
+    }
+    return height;
+}
+
+// Group boxes and panels may hold controls.
+bool MayHoldControls(const QWidget* w) {
+    if (qobject_cast<const QGroupBox*>(w))
+        return true;
+    return qobject_cast<const QFrame*>(w) && !qobject_cast<const QAbstractScrollArea*>(w) &&
+           !qobject_cast<const QLabel*>(w);
+}
+
+// A control and its rectangle in window coordinates, kept as its low and
+// high edges (high exclusive) on each axis: 0 across, 1 down.
+struct Node {
+    QWidget* widget;
+    int parent;
+    bool container;
+    int lo[2];
+    int hi[2];
+};
+
+class Fitter {
+public:
+    explicit Fitter(QWidget* window) {
+        nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}});
+        Collect(0);
+    }
+
+    void Fit(int axis) {
+        // First, nothing may start before its container's contents: a group
+        // box's title takes more room at the top in a taller face.
+        for (int i = 1; i < int(nodes_.size()); ++i) {
+            const Node& p = nodes_[nodes_[i].parent];
+            const QRect inside = p.widget->contentsRect();
+            const int start = p.lo[axis] + (axis == 0 ? inside.left() : inside.top());
+            if (nodes_[i].lo[axis] < start)
+                Insert(axis, nodes_[i].lo[axis], start - nodes_[i].lo[axis], i);
+        }
+        for (int i = 1; i < int(nodes_.size()); ++i) {
+            const QSize need = TextNeed(nodes_[i].widget);
+            if (!need.isValid())
+                continue;
+            FitOne(i, axis, axis == 0 ? need.width() : need.height());
+        }
+    }
+
+    // Gives every control its new place; returns the window's new size.
+    QSize Apply() {
+        for (int i = 1; i < int(nodes_.size()); ++i) {
+            const Node& n = nodes_[i];
+            const Node& p = nodes_[n.parent];
+            n.widget->setGeometry(n.lo[0] - p.lo[0], n.lo[1] - p.lo[1], n.hi[0] - n.lo[0],
+                                  n.hi[1] - n.lo[1]);
+        }
+        return QSize(nodes_[0].hi[0], nodes_[0].hi[1]);
+    }
+
+private:
+    void Collect(int parent) {
+        QWidget* pw = nodes_[parent].widget;
+        for (QWidget* child : pw->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() || child->isHidden())
+                continue;
+            QRect g = child->geometry();
+            // A label that sized itself to its caption is fitted from its
+            // place in the layout, so that it pushes what it now runs into.
+            if (const auto* label = qobject_cast<const TLabel*>(child); label && label->AutoSize())
+                g.setSize(label->LaidOutSize());
+            const int x = nodes_[parent].lo[0] + g.x();
+            const int y = nodes_[parent].lo[1] + g.y();
+            nodes_.push_back({child, parent, false, {x, y}, {x + g.width(), y + g.height()}});
+            const int added = int(nodes_.size()) - 1;
+            if (MayHoldControls(child))
+                Collect(added);
+            // Only what holds controls grows with a band across it.
+            nodes_[added].container = int(nodes_.size()) - 1 > added;
+        }
+    }
+
+    bool IsAncestor(int a, int of) const {
+        for (int p = nodes_[of].parent; p >= 0; p = nodes_[p].parent) {
+            if (p == a)
+                return true;
+        }
+        return false;
+    }
+
+    bool Contains(int a, int b) const {
+        const Node &n = nodes_[a], &m = nodes_[b];
+        return n.lo[0] <= m.lo[0] && n.lo[1] <= m.lo[1] && m.hi[0] <= n.hi[0] && m.hi[1] <= n.hi[1];
+    }
+
+    // How far the high edge of control `i` may go on `axis` without touching
+    // another control or leaving a container it lies in.
+    int Limit(int i, int axis) const {
+        const Node& c = nodes_[i];
+        const int other = 1 - axis;
+        int limit = INT_MAX;
+        for (int j = 0; j < int(nodes_.size()); ++j) {
+            if (j == i || IsAncestor(i, j))
+                continue;
+            const Node& o = nodes_[j];
+            if (IsAncestor(j, i) || (o.container && Contains(j, i))) {
+                const QRect inside = o.widget->contentsRect();
+                const int end = o.lo[axis] + (axis == 0 ? inside.right() : inside.bottom()) + 1;
+                limit = std::min(limit, end - (j == 0 ? kWindowMargin : kInnerMargin));
+                continue;
+            }
+            const bool besideOnOtherAxis = o.lo[other] < c.hi[other] && c.lo[other] < o.hi[other];
+            if (besideOnOtherAxis && o.lo[axis] >= c.hi[axis])
+                limit = std::min(limit, o.lo[axis] - kGap);
+        }
+        return limit;
+    }
+
+    void FitOne(int i, int axis, int need) {
+        Node& c = nodes_[i];
+        const int size = c.hi[axis] - c.lo[axis];
+        const auto* label = qobject_cast<const TLabel*>(c.widget);
+        if (need < size && label && label->AutoSize() && axis == 0) {
+            // The label follows its caption, also where that is narrower.
+            c.hi[axis] = c.lo[axis] + need;
+            return;
+        }
+        if (need <= size)
+            return;
+        const int wanted = c.lo[axis] + need;
+        const int limit = Limit(i, axis);
+        if (wanted > limit)
+            Insert(axis, c.hi[axis], wanted - limit, i);
+        nodes_[i].hi[axis] = std::max(nodes_[i].hi[axis], wanted);
+    }
+
+    // Opens a band `extra` pixels wide at `cut` on `axis` for control `for`:
+    // whatever starts at or beyond it moves on, containers that it crosses
+    // (and those that hold `for`) grow, and controls that it crosses stay as
+    // they are.
+    void Insert(int axis, int cut, int extra, int forNode) {
+        for (int i = 0; i < int(nodes_.size()); ++i) {
+            Node& n = nodes_[i];
+            if (IsAncestor(i, forNode)) {
+                n.hi[axis] += extra;
+            } else if (n.lo[axis] >= cut) {
+                n.lo[axis] += extra;
+                n.hi[axis] += extra;
+            } else if (n.container && n.hi[axis] >= cut) {
+                n.hi[axis] += extra;
+            }
+        }
+    }
+
+    std::vector<Node> nodes_;
+};
+
+} // namespace
+
+void SetFitText(QWidget* w, const QString& text) {
+    w->setProperty(kFitTextProperty, text);
+}
+
+QString WidestText(const QFont& font, QStringView characters, int count) {
+    const QFontMetrics fm(font);
+    QChar widest;
+    int best = -1;
+    for (const QChar ch : characters) {
+        const int advance = fm.horizontalAdvance(ch);
+        if (advance > best) {
+            best = advance;
+            widest = ch;
+        }
+    }
+    return QString(count, widest);
+}
+
+QSize TextNeed(const QWidget* w) {
+    const QFontMetrics fm(w->font());
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty())
+            return {};
+        // One pixel below the text for the underlined accelerator letter.
+        return fm.size(Qt::TextShowMnemonic, label->text()) + QSize(0, 1);
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(w))
+        return fm.size(Qt::TextShowMnemonic, button->text()) + QSize(kButtonPadX, kButtonPadY);
+    if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+        if (box->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.lineWidth = 1;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        // As much room after the title as before it.
+        return {title.right() + 1 + title.left(), 0};
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return {fm.horizontalAdvance(FitText(w, edit->text())) + kLineEditPadX, fm.height()};
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
+        const int frame = 2 * memo->frameWidth();
+        const int margin = 2 * qCeil(memo->document()->documentMargin());
+        const QString text = FitText(w, memo->toPlainText());
+        if (memo->lineWrapMode() == QPlainTextEdit::NoWrap) {
+            // A one-line field: its text and the caret.
+            return {fm.horizontalAdvance(text) + 1 + frame + margin, fm.height() + frame + margin};
+        }
+        const int width = memo->width() - frame - margin;
+        return {0, WrappedTextHeight(text, memo->font(), width) + frame + margin};
+    }
+    if (w->inherits("TGraphicLabel"))
+        return w->sizeHint();
+    return {};
+}
+
+QSize GrowToFitText(QWidget* window) {
+    Fitter fitter(window);
+    fitter.Fit(0);
+    // Heights come second: a memo's wrapped text depends on its final width.
+    const QSize across = fitter.Apply();
+    window->resize(across);
+    fitter.Fit(1);
+    return fitter.Apply();
+}

@@ -1,0 +1,369 @@
+// The settings store outside Windows: one `.reg` text file per user,
+// $XDG_CONFIG_HOME/Vellmark/Kromlo.reg (~/.config when the variable is unset,
+// empty or not an absolute path), whose [HKEY_CURRENT_USER\...] blocks are the
+// keys below the root.
+//
+// Each change is a read-modify-write of the whole file under an exclusive lock
+// on the folder that holds it, so two programs saving at once keep each
+// other's values; an update makes all its writes one such change, so another
+// program sees all of them or none. The new text goes to "Kromlo.reg.tmp"
+// (only ever written under the lock), is flushed to disk and renamed over the
+// file: a crash at any moment leaves either the old or the new complete file.
+// Readers take no lock.
+//
+// A file the user made read-only is never replaced: writing fails. A file that
+// is not a registry file (or is too large for one) is kept aside under a name
+// that says so, "Kromlo.reg.unreadable" (".2", ".3", ... when that is taken),
+// and a new file is written, so the settings are saved again from then on.
+
+#include "registry/RegistryBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QLatin1String kRootKey("HKEY_CURRENT_USER");
+
+// A larger file is not taken for a settings file: it counts as unreadable and
+// is kept aside before a new one is written.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
+// How many kept files of one name may pile up before a save gives up.
+constexpr int kMaxKeptFiles = 1000;
+
+// How long a write waits for another program's write to finish, in steps.
+constexpr int kLockAttempts = 500;
+constexpr long kLockStepNanoseconds = 10 * 1000 * 1000; // 10 ms, so 5 s in all
+
+QString SettingsFolder() {
+    QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1String("/.config");
+    return base + QLatin1String("/Vellmark");
+}
+
+QString SettingsFile() {
+    return SettingsFolder() + QLatin1String("/Kromlo.reg");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+enum class LoadResult {
+    Loaded,
+    Missing,
+    Damaged,    // a regular file, but not a registry file or larger than one can be
+    Unreadable, // no regular file, or it cannot be read
+};
+
+// Reads and parses the settings file. Opens without blocking, so a named pipe
+// in its place cannot hang the program.
+LoadResult LoadFile(const QString& path, RegDocument& doc) {
+    const FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Unreadable;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return LoadResult::Unreadable;
+    if (st.st_size > kMaxFileSize)
+        return LoadResult::Damaged;
+
+    // The file may grow while it is read: read to its end, up to the cap.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype length = 0;
+    for (;;) {
+        if (length == bytes.size()) {
+            if (length > kMaxFileSize)
+                return LoadResult::Damaged;
+            bytes.resize(qMin<qsizetype>(2 * length + 1, kMaxFileSize + 1));
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + length, size_t(bytes.size() - length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LoadResult::Unreadable;
+        if (n == 0)
+            break;
+        length += n;
+    }
+    if (length > kMaxFileSize)
+        return LoadResult::Damaged;
+    bytes.truncate(length);
+    auto parsed = RegDocument::Parse(bytes);
+    if (!parsed)
+        return LoadResult::Damaged;
+    doc = std::move(*parsed);
+    return LoadResult::Loaded;
+}
+
+// An exclusive lock on the settings folder itself, which always stays in
+// place, so no lock file is left beside the settings; the system drops the
+// lock when its holder ends in any way, so a crashed writer never blocks the
+// next one.
+class WriteLock {
+public:
+    WriteLock() = default;
+    ~WriteLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // drops the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Waits a bounded time for the lock; false when the folder cannot be
+    // opened or another writer holds it throughout.
+    bool Acquire(const QString& folder) {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            const timespec step{0, kLockStepNanoseconds};
+            ::nanosleep(&step, nullptr);
+        }
+        return false;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Where the settings file's content goes: the file itself, or for a symbolic
+// link the file it points to, so the link stays.
+QString WriteTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target; // a link to no file yet
+}
+
+// A file that has no write permission left (the user made it read-only), or
+// that this user may not write, is not ours to replace, though its folder
+// would let a rename do it.
+bool MayReplace(const QByteArray& target) {
+    struct stat st {};
+    if (::stat(target.constData(), &st) != 0)
+        return errno == ENOENT;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(target.constData(), W_OK) == 0;
+}
+
+// Keeps a file that cannot be read beside it, under a name that no file
+// holds yet: "<name>.unreadable", then "<name>.unreadable.2" and so on. A
+// second name for the same file, so it is never copied or changed, and stays
+// when the new content is renamed over its first name. Returns that name, or
+// "" when none could be made.
+QByteArray KeepAside(const QString& target) {
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray base = targetName + ".unreadable";
+    for (int n = 1; n <= kMaxKeptFiles; ++n) {
+        const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
+        if (::link(targetName.constData(), name.constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return QByteArray();
+}
+
+// Replaces the content of `target` (no symbolic link) all at once.
+bool WriteFileAtomically(const QString& target, const QByteArray& bytes) {
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray tempName = QFile::encodeName(target + QLatin1String(".tmp"));
+
+    struct stat st {};
+    const bool existing = ::stat(targetName.constData(), &st) == 0;
+    ::unlink(tempName.constData()); // left behind by a writer that was stopped
+    FileDescriptor fd(
+        ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (fd.get() < 0)
+        return false;
+    bool ok = (!existing || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
+              WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = fd.Close() && ok;
+    ok = ok && ::rename(tempName.constData(), targetName.constData()) == 0;
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    // Make the rename itself lasting.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return true;
+}
+
+// One change of the settings file: read it, change it, replace it, all under
+// the write lock. False, with the file left as it was, when any step fails.
+bool ChangeFile(const std::function<void(RegDocument&)>& change) {
+    const QString folder = SettingsFolder();
+    WriteLock lock;
+    if (!QDir().mkpath(folder) || !lock.Acquire(folder))
+        return false;
+    const QString target = WriteTarget(SettingsFile());
+    if (!MayReplace(QFile::encodeName(target)))
+        return false;
+    RegDocument doc;
+    QByteArray kept;
+    switch (LoadFile(target, doc)) {
+    case LoadResult::Loaded:
+    case LoadResult::Missing:
+        break;
+    case LoadResult::Damaged:
+        kept = KeepAside(target);
+        if (kept.isEmpty())
+            return false;
+        break; // a new file in its place
+    case LoadResult::Unreadable:
+        return false; // no file that may be kept aside: a folder, a pipe
+    }
+    change(doc);
+    if (WriteFileAtomically(target, doc.ToBytes()))
+        return true;
+    // The file still has its own name: one name is enough.
+    if (!kept.isEmpty())
+        ::unlink(kept.constData());
+    return false;
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+class FileRegistryBackend final : public RegistryBackend {
+public:
+    bool Open(const QString& path, bool readOnly, bool create) override {
+        const QString key =
+            path.isEmpty() ? QString(kRootKey) : kRootKey + QLatin1Char('\\') + path;
+        RegDocument doc;
+        const LoadResult loaded = LoadFile(SettingsFile(), doc);
+        if (loaded != LoadResult::Loaded || !doc.KeyExists(key)) {
+            // Creating the key is the only change an open makes on disk; a
+            // damaged file is kept aside by it.
+            if (!create || loaded == LoadResult::Unreadable ||
+                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }))
+                return false;
+        }
+        key_ = key;
+        readOnly_ = readOnly;
+        return true;
+    }
+
+    void Close() override {
+        key_ = kRootKey;
+        readOnly_ = false;
+    }
+
+    ReadResult Read(const QString& name, RegValue& value) override {
+        for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+            if (SameName(held->key, key_) && SameName(held->name, name)) {
+                value = held->value;
+                return ReadResult::Found;
+            }
+        }
+        RegDocument doc;
+        switch (LoadFile(SettingsFile(), doc)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Missing:
+            return ReadResult::Missing;
+        case LoadResult::Damaged:
+        case LoadResult::Unreadable:
+            return ReadResult::Failed;
+        }
+        const auto found = doc.Value(key_, name);
+        if (!found)
+            return ReadResult::Missing;
+        value = *found;
+        return ReadResult::Found;
+    }
+
+    bool Write(const QString& name, const RegValue& value) override {
+        if (readOnly_)
+            return false;
+        if (updating_) {
+            held_.push_back({key_, name, value});
+            return true;
+        }
+        const QString key = key_;
+        return ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); });
+    }
+
+    void BeginUpdate() override { updating_ = true; }
+
+    bool EndUpdate() override {
+        updating_ = false;
+        const std::vector<HeldWrite> held = std::move(held_);
+        held_.clear();
+        if (held.empty())
+            return true;
+        return ChangeFile([&held](RegDocument& d) {
+            for (const HeldWrite& w : held)
+                d.SetValue(w.key, w.name, w.value);
+        });
+    }
+
+private:
+    struct HeldWrite {
+        QString key; // full path
+        QString name;
+        RegValue value;
+    };
+
+    QString key_ = kRootKey; // full path of the open key
+    bool readOnly_ = false;  // the root key itself is writable, as on Windows
+    bool updating_ = false;
+    std::vector<HeldWrite> held_; // in the order written
+};
+
+} // namespace
+
+std::unique_ptr<RegistryBackend> CreateRegistryBackend() {
+    return std::make_unique<FileRegistryBackend>();
+}

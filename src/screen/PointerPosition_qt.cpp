@@ -1,0 +1,11 @@
+#include "screen/PointerPosition.h"
+
+// Without a display server of our own to ask, Qt's positions are all there is.
+struct PressPositionTracker::Impl {};
+
+PressPositionTracker::PressPositionTracker() = default;
+PressPositionTracker::~PressPositionTracker() = default;
+
+QPoint PressPositionTracker::PressDevicePosition(QPointF global, const QScreen* screen) const {
+    return LogicalToDevice(global, screen);
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The built program read through the desktop's accessibility bus (AT-SPI), as a
+# screen reader reads it: every control has a name of its own, the text fields
+# show no parts of their own, and the colors can be heard, before and after a
+# hex value is typed with real keys. Everything is private to the test: the
+# session bus, the accessibility bus and the X display.
+set -euo pipefail
+
+# A session bus of our own, never the machine's: run again inside one.
+if [ -z "${KROMLO_E2E_OWN_SESSION_BUS:-}" ]; then
+    export KROMLO_E2E_OWN_SESSION_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+unset AT_SPI_BUS_ADDRESS
+
+source "$(dirname "$0")/lib.sh"
+READ=("/usr/bin/python3" "$(dirname "$0")/atspi_read.py")
+
+LAUNCHER_PID=""
+stop_launcher() {
+    [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null || true
+}
+trap 'stop_launcher; cleanup' EXIT
+
+start_xvfb 1024x768
+
+# The accessibility bus launcher, on our session bus and our display.
+launcher=""
+for p in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$p" ] && launcher="$p" && break
+done
+[ -n "$launcher" ] || fail "at-spi-bus-launcher not found (package at-spi2-core)"
+"$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
+LAUNCHER_PID=$!
+bus_up=""
+for _ in $(seq 100); do
+    owner=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
+    [[ "$owner" == *"boolean true"* ]] && bus_up=1 && break
+    sleep 0.05
+done
+[ -n "$bus_up" ] || fail "the accessibility bus did not start: $(cat "$E2E_TMP/launcher.log")"
+
+# Qt serves the accessibility bus when a screen reader says so, or always with this.
+start_app QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# role | name | description | text or value | focused
+expect_tree() {
+    local got="$E2E_TMP/tree.txt"
+    "${READ[@]}" tree >"$got" || fail "could not read the program through AT-SPI"
+    diff -u - "$got" || fail "the accessible tree differs ($1)"
+}
+
+expect_tree "at start" <<'EOF'
+filler | Kromlo v1.03
+  image | Current color | FFFFFF
+  push button | Screencolor
+  push button | Color dialog
+  push button | Help
+  push button | Close |  |  | focused
+  label | Kromlo on www | Go to hompage for latest version
+  panel | Color slots
+    image | Color slot 1 | FFFFFF
+    image | Color slot 2 | FFFFFF
+    image | Color slot 3 | FFFFFF
+    image | Color slot 4 | FFFFFF
+    image | Color slot 5 | FFFFFF
+    image | Color slot 6 | FFFFFF
+    image | Color slot 7 | FFFFFF
+  panel | Settings
+    label | R
+    label | G
+    label | B
+    label | RGB:
+    label | HEX:
+    text | Hex |  | text=FFFFFF
+    scroll bar | Red |  | value=255 [0..255]
+    scroll bar | Green |  | value=255 [0..255]
+    scroll bar | Blue |  | value=255 [0..255]
+    text | Red |  | text=255
+    text | Green |  | text=255
+  text | Blue |  | text=255
+EOF
+
+# A screen reader hears the new color when the preview announces it.
+"${READ[@]}" watch "Current color" 12A4C8 >"$E2E_TMP/watch.txt" 2>&1 &
+WATCH_PID=$!
+for _ in $(seq 100); do
+    grep -q ready "$E2E_TMP/watch.txt" && break
+    kill -0 "$WATCH_PID" 2>/dev/null || break
+    sleep 0.05
+done
+grep -q ready "$E2E_TMP/watch.txt" || fail "the listener did not start: $(cat "$E2E_TMP/watch.txt")"
+
+xdotool key alt+e # S&ettings: the hex field, its text selected
+xdotool type --delay 20 12a4c8
+wait "$WATCH_PID" || fail "$(grep -v '^ready$' "$E2E_TMP/watch.txt")"
+
+expect_tree "after typing 12a4c8" <<'EOF'
+filler | Kromlo v1.03
+  image | Current color | 12A4C8
+  push button | Screencolor
+  push button | Color dialog
+  push button | Help
+  push button | Close
+  label | Kromlo on www | Go to hompage for latest version
+  panel | Color slots
+    image | Color slot 1 | FFFFFF
+    image | Color slot 2 | FFFFFF
+    image | Color slot 3 | FFFFFF
+    image | Color slot 4 | FFFFFF
+    image | Color slot 5 | FFFFFF
+    image | Color slot 6 | FFFFFF
+    image | Color slot 7 | FFFFFF
+  panel | Settings
+    label | R
+    label | G
+    label | B
+    label | RGB:
+    label | HEX:
+    text | Hex |  | text=12a4c8 | focused
+    scroll bar | Red |  | value=18 [0..255]
+    scroll bar | Green |  | value=164 [0..255]
+    scroll bar | Blue |  | value=200 [0..255]
+    text | Red |  | text=18
+    text | Green |  | text=164
+  text | Blue |  | text=200
+EOF
+
+xdotool key Escape
+wait_app_exit
+echo "e2e accessibility: ok"
