@@ -7,9 +7,11 @@
 // the Windows test stores the typed value that the line means, as an import
 // by the registry editor would.
 
+#include "registry/RegFile.h"
 #include "registry/Registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtTest>
 
@@ -89,12 +91,50 @@ inline void AddForeignValues() {
     row("text in a subkey", "Sub", "Inner", R"("Inner"="x")");
 }
 
-// The nine values a save of the main window writes, in its order.
+// Columns: failing (the value whose write the failure hook refuses; "" for
+// none), cause (a way of the backend under test to refuse every write: ""
+// for none; each test adds rows of its own causes after these), error (""
+// when the save succeeds), stored (how many of the nine values, in the order
+// of the save, are stored afterwards). A save stops at the value that cannot
+// be written, names it in the error, and keeps the values before it.
+inline void AddWriteFailures() {
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all written") << ""
+                                 << ""
+                                 << "" << 9;
+    QTest::newRow("Top fails") << "Top"
+                               << ""
+                               << "Failed to set data for 'Top'" << 0;
+    QTest::newRow("Color3 fails") << "Color3"
+                                  << ""
+                                  << "Failed to set data for 'Color3'" << 4;
+    QTest::newRow("Color7 fails") << "Color7"
+                                  << ""
+                                  << "Failed to set data for 'Color7'" << 8;
+}
+
+// The names of the nine values of a save, in its order.
+inline QStringList SettingsNames() {
+    return {"Top", "Left", "Color1", "Color2", "Color3", "Color4", "Color5", "Color6", "Color7"};
+}
+
+// The nine values a save of the main window writes, in its order, and the
+// typed value that each of them stores.
 inline void SaveTheSettings(TRegistry& registry) {
     registry.WriteInteger("Top", 120);
     registry.WriteInteger("Left", -40);
     for (int n = 1; n <= 7; ++n)
         registry.WriteString(QStringLiteral("Color%1").arg(n), QStringLiteral("$00FFFFFF"));
+}
+inline RegValue SavedValue(const QString& name) {
+    if (name == "Top")
+        return RegValue::Dword(120);
+    if (name == "Left")
+        return RegValue::Dword(-40);
+    return RegValue::String("$00FFFFFF");
 }
 
 } // namespace RegistryCases

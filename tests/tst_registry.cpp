@@ -391,16 +391,13 @@ void TestRegistry::noFileInItsPlaceIsLeftAlone() {
 }
 
 void TestRegistry::updateStoresOnceUpToTheFailure_data() {
-    QTest::addColumn<QString>("failing"); // the value whose write fails; "" for none
-    QTest::addColumn<bool>("blocked");    // the file cannot be replaced
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<int>("stored"); // how many of the nine values are stored
-    QTest::newRow("all written") << "" << false << "" << 9;
-    QTest::newRow("Color3 fails") << "Color3" << false << "Failed to set data for 'Color3'" << 4;
-    QTest::newRow("Top fails") << "Top" << false << "Failed to set data for 'Top'" << 0;
-    QTest::newRow("file cannot be replaced") << "" << true << "Failed to set data for 'Top'" << 0;
-    QTest::newRow("Color3 fails, file cannot be replaced")
-        << "Color3" << true << "Failed to set data for 'Top'" << 0;
+    RegistryCases::AddWriteFailures();
+    QTest::newRow("file cannot be replaced") << ""
+                                             << "blocked"
+                                             << "Failed to set data for 'Top'" << 0;
+    QTest::newRow("Color3 fails, file cannot be replaced") << "Color3"
+                                                           << "blocked"
+                                                           << "Failed to set data for 'Top'" << 0;
 }
 
 // As the main window saves: the nine values in one update. Nothing reaches
@@ -409,11 +406,10 @@ void TestRegistry::updateStoresOnceUpToTheFailure_data() {
 // writes at once.
 void TestRegistry::updateStoresOnceUpToTheFailure() {
     QFETCH(QString, failing);
-    QFETCH(bool, blocked);
+    QFETCH(QString, cause);
     QFETCH(QString, error);
     QFETCH(int, stored);
-    const QStringList names{"Top",    "Left",   "Color1", "Color2", "Color3",
-                            "Color4", "Color5", "Color6", "Color7"};
+    const QStringList names = RegistryCases::SettingsNames();
     {
         TRegistry registry;
         QVERIFY(registry.OpenKey(kKeyPath, true));
@@ -423,7 +419,7 @@ void TestRegistry::updateStoresOnceUpToTheFailure() {
         registry.EndUpdate();
     }
     const QByteArray before = ReadAll(SettingsPath());
-    if (blocked) // a folder with content takes the temporary file's place
+    if (cause == "blocked") // a folder with content takes the temporary file's place
         QVERIFY(QDir().mkpath(SettingsPath() + ".tmp/blocked"));
     QStringList asked;
     bool storedEarly = false;

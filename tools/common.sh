@@ -31,9 +31,13 @@ KROMLO_BENCH_PACKAGES=(libbenchmark-dev)
 # Windows: the MinGW-w64 cross compiler (posix threads) and what unpacks
 # Debian's Qt source (tools/windows-qt.sh builds Qt for Windows from it).
 KROMLO_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils)
-# Running and testing the Windows programs: Wine, with the resource reader
-# that checks the icon and version block of Kromlo.exe.
-KROMLO_WINDOWS_TEST_PACKAGES=(wine wine64 icoutils)
+# Running and testing the Windows programs: Wine (64-bit), the X libraries
+# that its display driver opens at run time (Debian lists them only as
+# recommendations), Wine's own replacements of the Windows fonts, so that
+# what the windows show never depends on the machine's fonts, and the
+# resource reader that checks the icon and version block of Kromlo.exe.
+KROMLO_WINDOWS_TEST_PACKAGES=(wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1
+    libxfixes3 libxcomposite1 libxinerama1 icoutils)
 # The Qt for Windows: built once, outside the clone, and kept for later runs.
 KROMLO_CACHE="${KROMLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kromlo}"
 KROMLO_WINDOWS_QT_VERSION=6.4.2
@@ -60,8 +64,8 @@ ensure_packages() {
 build_tree() {
     local dir="$1" type="$2"
     shift 2
-    cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-    cmake --build "$dir" -j"$(nproc)"
+    cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" &&
+        cmake --build "$dir" -j"$(nproc)"
 }
 
 # Configures and builds into $1, for Windows, with the Qt for Windows that

@@ -223,46 +223,50 @@ void TestRegistryWin::foreignValuesKept() {
 }
 
 void TestRegistryWin::writeFailures_data() {
-    QTest::addColumn<QString>("cause");
-    QTest::addColumn<QString>("failing"); // the value whose write fails
-    QTest::addColumn<bool>("keyLeft");    // whether the key is still there afterwards
-    QTest::newRow("a value the test makes fail") << "hook"
-                                                 << "Color3" << true;
-    QTest::newRow("a key opened for reading only") << "read-only"
-                                                   << "Top" << true;
-    QTest::newRow("the key deleted while open") << "deleted"
-                                                << "Top" << false;
+    RegistryCases::AddWriteFailures();
+    QTest::newRow("a key opened for reading only") << ""
+                                                   << "read-only"
+                                                   << "Failed to set data for 'Top'" << 0;
+    QTest::newRow("the key deleted while open") << ""
+                                                << "deleted"
+                                                << "Failed to set data for 'Top'" << 0;
 }
 
 // As the main window saves: the failing value stops the save with the
 // registry's message naming it; the values before it are written, nothing of
 // it or of those after it.
 void TestRegistryWin::writeFailures() {
-    QFETCH(QString, cause);
     QFETCH(QString, failing);
-    QFETCH(bool, keyLeft);
+    QFETCH(QString, cause);
+    QFETCH(QString, error);
+    QFETCH(int, stored);
     QVERIFY(Put("", "Other", RegValue::Dword(1)));
+    TRegistry::SetWriteFailureHookForTesting(
+        [failing](const QString& name) { return name == failing; });
     TRegistry registry;
-    if (cause == "hook") {
-        TRegistry::SetWriteFailureHookForTesting(
-            [](const QString& name) { return name == "Color3"; });
-        QVERIFY(registry.OpenKey(kKeyPath, true));
-    } else if (cause == "read-only") {
+    if (cause == "read-only") {
         QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
     } else {
         QVERIFY(registry.OpenKey(kKeyPath, true));
+    }
+    if (cause == "deleted") {
         DeleteTestKey();
         QVERIFY(!KeyExists(QString()));
     }
 
-    QCOMPARE(ErrorOf([&] { RegistryCases::SaveTheSettings(registry); }),
-             QStringLiteral("Failed to set data for '%1'").arg(failing));
-    QCOMPARE(KeyExists(QString()), keyLeft);
-    const QStringList order{"Top",    "Left",   "Color1", "Color2", "Color3",
-                            "Color4", "Color5", "Color6", "Color7"};
-    const int stop = order.indexOf(failing);
-    for (int i = 0; i < order.size(); ++i)
-        QVERIFY2(Stored("", order[i]).has_value() == (i < stop), qPrintable(order[i]));
+    QCOMPARE(ErrorOf([&] {
+                 registry.BeginUpdate();
+                 RegistryCases::SaveTheSettings(registry);
+                 registry.EndUpdate();
+             }),
+             error);
+    const QStringList names = RegistryCases::SettingsNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const auto want =
+            i < stored ? std::optional(RegistryCases::SavedValue(names[i])) : std::nullopt;
+        QCOMPARE(Stored("", names[i]), want);
+    }
+    QCOMPARE(KeyExists(QString()), cause != "deleted");
 }
 
 void TestRegistryWin::openReadOnlyNeverCreates() {
