@@ -64,3 +64,5 @@ timed "Qt for Windows (built once, then taken from the cache)" "$KROMLO_ROOT/too
 timed "Windows build" build_windows_tree "$KROMLO_ROOT/build-test-windows"
 timed "Windows checks under Wine" \
     ctest --test-dir "$KROMLO_ROOT/build-test-windows" --output-on-failure
+# The parts of the Wine run, as tests/windows/wine_tests.sh measured them.
+mapfile -t -O "${#TIMES[@]}" TIMES <"$KROMLO_ROOT/build-test-windows/tests/windows/wine-times.txt"

@@ -2,10 +2,13 @@
 # Runs the cross-built Windows programs under Wine: the registry test program,
 # then Kromlo.exe end to end with real X input (e2e_wine.sh). All of it on a
 # private Xvfb, in a Wine prefix (Wine's C: drive and registry) of its own in
-# a temporary folder that is removed afterwards. Prints each part's time.
-#   wine_tests.sh TST_REGISTRY_WIN_EXE KROMLO_EXE
+# a temporary folder that is removed afterwards. Prints each part's time, and
+# writes it into TIMES_FILE too, for the test command's list of times.
+#   wine_tests.sh TST_REGISTRY_WIN_EXE KROMLO_EXE TIMES_FILE
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+times="$3"
+: >"$times"
 # shellcheck source=../../tools/xvfb.sh
 source "$here/../../tools/xvfb.sh"
 
@@ -30,6 +33,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The Linux tests' settings would reach the Windows programs' environment:
 # Qt there would look for a platform plugin named xcb.
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS WAYLAND_DISPLAY
+# The fonts: Wine's own (fonts-wine: MS Sans Serif, Tahoma, ...) and, of the
+# machine's, only those of the Linux tests, so that nothing depends on what
+# this machine happens to have.
+export FONTCONFIG_FILE="$here/../fonts/narrow.conf"
 mkdir -p "$HOME"
 start_private_xvfb "$tmp" 1024x768
 
@@ -42,7 +49,7 @@ part() {
         return 1
     fi
     ms=$(((${EPOCHREALTIME/./} - start) / 1000))
-    printf 'wine: %s: %d.%d s\n' "$name" $((ms / 1000)) $((ms % 1000 / 100))
+    printf '%6d s  Wine: %s\n' $(((ms + 500) / 1000)) "$name" | tee -a "$times"
 }
 
 # A new prefix; its log only when that fails (64-bit Wine alone says that it
