@@ -17,13 +17,45 @@ done
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# The icon that Explorer shows: the group named IDI_ICON1, the very image of
-# the icon file (wrestool rebuilds an .ico file from the group and its image).
-wrestool -x --type=14 --name=IDI_ICON1 "$exe" >"$tmp/icon.ico" 2>/dev/null ||
+# The icon that Explorer shows: the group named IDI_ICON1 lists the images of
+# the icon file, each image the very bytes of that file's image. An .ico file:
+# a 6-byte header (0, 1, count) and 16-byte entries (width, height, colors,
+# 0, planes, bits, size, offset); a group resource: the same header and
+# 14-byte entries whose last field is the image's resource number, not its
+# offset. All fields little-endian.
+wrestool -x --raw --type=14 --name=IDI_ICON1 "$exe" >"$tmp/group.bin" 2>/dev/null ||
     fail "no icon group IDI_ICON1 in $exe"
-cmp -s "$tmp/icon.ico" "$icon" || fail "the icon in $exe is not $icon"
+[ -s "$tmp/group.bin" ] || fail "no icon group IDI_ICON1 in $exe"
+python3 - "$tmp/group.bin" "$icon" "$exe" "$tmp" <<'PY' || exit 1
+import struct, subprocess, sys
 
-wrestool -x --type=16 "$exe" >"$tmp/version.bin" 2>/dev/null || fail "no version block in $exe"
+group = open(sys.argv[1], "rb").read()
+ico = open(sys.argv[2], "rb").read()
+exe, tmp = sys.argv[3], sys.argv[4]
+
+def fail(message):
+    sys.exit("FAIL: " + message)
+
+if len(group) < 6 or group[:4] != ico[:4] or group[4:6] != ico[4:6]:
+    fail("the icon group does not list the images of %s" % sys.argv[2])
+count = struct.unpack_from("<H", ico, 4)[0]
+if count == 0 or len(group) != 6 + 14 * count:
+    fail("the icon group has %d bytes for %d images" % (len(group), count))
+for i in range(count):
+    entry = ico[6 + 16 * i:6 + 16 * i + 16]
+    size, offset = struct.unpack_from("<II", entry, 8)
+    listed = group[6 + 14 * i:6 + 14 * i + 14]
+    if listed[:12] != entry[:12]:
+        fail("image %d of the icon group is described otherwise than in the icon file" % (i + 1))
+    number = struct.unpack_from("<H", listed, 12)[0]
+    image = subprocess.run(["wrestool", "-x", "--raw", "--type=3", "--name=%d" % number, exe],
+                           capture_output=True).stdout
+    if image != ico[offset:offset + size]:
+        fail("image %d of the icon is not the icon file's (%d bytes, not %d)" %
+             (i + 1, len(image), size))
+PY
+
+wrestool -x --raw --type=16 "$exe" >"$tmp/version.bin" 2>/dev/null || fail "no version block in $exe"
 [ -s "$tmp/version.bin" ] || fail "no version block in $exe"
 
 python3 - "$tmp/version.bin" "$exe" <<'PY'
@@ -101,6 +133,6 @@ PY
 # Every DLL it loads is part of Windows.
 x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u >"$tmp/dlls"
 [ -s "$tmp/dlls" ] || fail "no imports found in $exe"
-others=$(grep -v -x -E '(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|shcore|version|setupapi|netapi32|userenv|wtsapi32|mpr|authz|d3d9|d3d11|dxgi|dwrite|d2d1|opengl32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll' "$tmp/dlls" || true)
+others=$(grep -v -x -E '(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|imm32|winmm|ws2_32|uxtheme|dwmapi|shcore|version|setupapi|netapi32|userenv|wtsapi32|mpr|authz|d3d9|d3d11|dxgi|dwrite|d2d1|opengl32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll' "$tmp/dlls" || true)
 [ -z "$others" ] || fail "$exe needs DLLs that Windows does not have: $others"
 echo "check_exe: ok ($(wc -l <"$tmp/dlls") system DLLs)"

@@ -59,5 +59,13 @@ new_prefix() {
 }
 
 part "new Wine prefix (wineboot -i)" new_prefix
-part "registry backend (tst_registry_win)" wine "$1"
+# QtTest's report on standard output does not reach the terminal from a Windows
+# console program under Wine; the report goes into a file, shown afterwards.
+registry_test() {
+    local rc=0
+    wine "$1" -o "$(winepath -w "$tmp/registry.txt"),txt" || rc=$?
+    cat "$tmp/registry.txt" 2>/dev/null || echo "FAIL: tst_registry_win wrote no report" >&2
+    [ "$rc" -eq 0 ] && grep -q '^Totals: [0-9]* passed, 0 failed' "$tmp/registry.txt"
+}
+part "registry backend (tst_registry_win)" registry_test "$1"
 part "Kromlo.exe end to end" bash "$here/e2e_wine.sh" "$2"
