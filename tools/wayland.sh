@@ -231,10 +231,12 @@ wayland_key() {
 
 # wayland_click X Y [BUTTON]: moves the pointer to (X, Y), logical layout
 # pixels that may fall between whole pixels, and clicks BUTTON (1 left, 2
-# middle, 3 right).
+# middle, 3 right), holding it down for 50 ms as a hand does.
 wayland_click() {
     local button="button${3:-1}"
     swaymsg -q seat - cursor set "$1" "$2"
+    sleep 0.05
     swaymsg -q seat - cursor press "$button"
+    sleep 0.05
     swaymsg -q seat - cursor release "$button"
 }
