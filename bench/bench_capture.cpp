@@ -59,7 +59,6 @@ std::unique_ptr<TColorForm> form;
 TColorForm* Form() {
     if (!form) {
         form = std::make_unique<TColorForm>();
-        ColorForm = form.get();
         form->show();
         form->activateWindow();
         QElapsedTimer clock;

@@ -14,9 +14,9 @@
 
 #include "BenchSupport.h"
 #include "color/ColorUtils.h"
+#include "controls/PopupMenu.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
-#include "controls/PopupMenu.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -30,7 +30,6 @@ TColorForm* Form() {
     static TColorForm* form = nullptr;
     if (!form) {
         form = new TColorForm;
-        ColorForm = form;
         form->show();
         form->activateWindow();
         QApplication::setActiveWindow(form);

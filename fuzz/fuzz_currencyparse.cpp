@@ -11,9 +11,9 @@
 // nothing.
 
 #include "FuzzSupport.h"
+#include "base/NumberFormat.h"
 #include "controls/CurrencyEdit.h"
 #include "platform/Beep.h"
-#include "base/NumberFormat.h"
 
 #include <QFocusEvent>
 #include <cerrno>

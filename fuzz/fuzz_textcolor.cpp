@@ -7,8 +7,8 @@
 // bytes where they belong and reads back to the value through both readers.
 
 #include "FuzzSupport.h"
-#include "color/ColorUtils.h"
 #include "base/Exceptions.h"
+#include "color/ColorUtils.h"
 
 #include <optional>
 

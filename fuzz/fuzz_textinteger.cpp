@@ -5,8 +5,8 @@
 // the grammar too, with EConvertError naming the text, and nothing else.
 
 #include "FuzzSupport.h"
-#include "color/ColorUtils.h"
 #include "base/Exceptions.h"
+#include "color/ColorUtils.h"
 
 #include <QRegularExpression>
 #include <optional>

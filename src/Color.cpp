@@ -1,7 +1,7 @@
-#include "forms/ColorFormUnit.h"
 #include "forms/ColorDialog.h"
-#include "platform/Resources.h"
+#include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
+#include "platform/Resources.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     TColorDialog::KeepCustomColorsPrivate();
 
     TColorForm form;
-    ColorForm = &form;
     form.show();
     // With no window manager nothing else activates the window.
     form.activateWindow();

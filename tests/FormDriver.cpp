@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 FormDriver::FormDriver() : form_(std::make_unique<TColorForm>()) {
-    ColorForm = form_.get();
     form_->show();
     form_->activateWindow();
     QApplication::setActiveWindow(form_.get());
@@ -13,10 +14,7 @@ FormDriver::FormDriver() : form_(std::make_unique<TColorForm>()) {
         qWarning("main window did not become active");
 }
 
-FormDriver::~FormDriver() {
-    if (ColorForm == form_.get())
-        ColorForm = nullptr;
-}
+FormDriver::~FormDriver() = default;
 
 void FormDriver::click(QWidget* w, Qt::MouseButton button, QPoint at) {
     if (at == QPoint(-1, -1))
@@ -51,6 +49,20 @@ void FormDriver::type(const QString& text) {
 
 void FormDriver::focus(QWidget* w) {
     w->setFocus(Qt::TabFocusReason);
+}
+
+QRect FormDriver::thumbRect(const TScrollBar* bar) const {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const QRect thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    return QRect(bar->mapTo(form_.get(), thumb.topLeft()), thumb.size());
 }
 
 QString FormDriver::describe() const {

@@ -28,8 +28,11 @@ public:
     // Keys go to the window; they reach the focused control.
     void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void type(const QString& text);
-    // Replaces the focused edit's whole text by typing (select all first).
+    // Gives `w` the focus as Tab would (the focus reason is Tab's).
     void focus(QWidget* w);
+
+    // The thumb of a scroll bar in the window's coordinates.
+    QRect thumbRect(const TScrollBar* bar) const;
 
     // The views as text, for messages: "preview hex r g b rs gs bs".
     QString describe() const;

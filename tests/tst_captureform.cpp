@@ -229,7 +229,7 @@ void TestCaptureForm::pickOnPicture() {
     QVERIFY(d.form()->isActiveWindow());
     QCOMPARE(d.form()->focusWidget(), focused);
     const TColor expected = PatternColor(at.x(), at.y());
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
 }
 
 // A press where the prompt draws its lime letters picks the picture beneath.
@@ -255,7 +255,7 @@ void TestCaptureForm::pickOnPrompt() {
     QVERIFY2(onLetter, "the prompt shows no lime letters");
     QVERIFY(PatternColor(at.x(), at.y()) != clLime);
     const TColor expected = PatternColor(at.x(), at.y());
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
 }
 
 // Borderless over the whole screen, the picture unscaled beneath the prompt
@@ -320,8 +320,7 @@ void TestCaptureForm::capturesInARow() {
     const QPointer<TCaptureForm> first = Capture(d, [](TCaptureForm* w) {
         QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
     });
-    QVERIFY2(d.disagreement(PatternColor(10, 20)).isEmpty(),
-             qPrintable(d.disagreement(PatternColor(10, 20))));
+    QCOMPARE(d.disagreement(PatternColor(10, 20)), QString());
     TCaptureForm* second = nullptr;
     Capture(d, [&](TCaptureForm* w) {
         second = w;
@@ -330,8 +329,7 @@ void TestCaptureForm::capturesInARow() {
     QVERIFY(first.isNull());
     QVERIFY(second != nullptr);
     QCOMPARE(screen.grabs, 2);
-    QVERIFY2(d.disagreement(PatternColor(260, 300)).isEmpty(),
-             qPrintable(d.disagreement(PatternColor(260, 300))));
+    QCOMPARE(d.disagreement(PatternColor(260, 300)), QString());
 }
 
 // Where the screen cannot be read the user is told, no capture window shows
@@ -383,7 +381,7 @@ void TestCaptureForm::restOfDoubleClick() {
                           w->mapFromGlobal(global));
     });
     const TColor picked = PatternColor(global.x(), global.y());
-    QVERIFY2(d.disagreement(picked).isEmpty(), qPrintable(d.disagreement(picked)));
+    QCOMPARE(d.disagreement(picked), QString());
 
     CaptureCounter counter;
     QWindow* window = d.form()->windowHandle();
@@ -396,7 +394,7 @@ void TestCaptureForm::restOfDoubleClick() {
     QTest::qWait(50);
     QVERIFY(d.form()->isVisible());
     QCOMPARE(counter.captures, 0);
-    QVERIFY2(d.disagreement(picked).isEmpty(), qPrintable(d.disagreement(picked)));
+    QCOMPARE(d.disagreement(picked), QString());
 
     d.click(d.form()->ScreenCaptureButton);
     QTRY_COMPARE(counter.captures, 1);
@@ -415,7 +413,8 @@ void TestCaptureForm::pressElsewhereSoonAfterPick() {
     });
     CaptureCounter counter;
     QWindow* window = d.form()->windowHandle();
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.form()->mapFromGlobal(global), 20);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.form()->mapFromGlobal(global),
+                        20);
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // still within the interval
     QWidget* button = d.form()->ScreenCaptureButton;
     const QPoint far = button->mapTo(d.form(), button->rect().center());

@@ -4,9 +4,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMimeData>
-#include <QRandomGenerator>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QtTest>
 
 // Receives what the window hands to the desktop's URL handler.
@@ -45,7 +42,6 @@ private slots:
     void escape();
     void accelerators();
     void urlLabel();
-    void randomUseKeepsViewsInStep();
 };
 
 void TestColorForm::startsWhite() {
@@ -54,7 +50,7 @@ void TestColorForm::startsWhite() {
     QCOMPARE(f->windowTitle(), QStringLiteral("Kromlo v1.03"));
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("FFFFFF"));
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
-    QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.disagreement(clWhite)));
+    QCOMPARE(d.disagreement(clWhite), QString());
     QCOMPARE(f->focusWidget(), f->CloseButton);
     // The layout's client size, or wider where the face needs room for a
     // caption (every window's fit is checked in tst_layout).
@@ -67,10 +63,17 @@ void TestColorForm::tabOrder() {
     // after the Help button.
     FormDriver d;
     TColorForm* f = d.form();
-    const QStringList order = {"ColorDialogButton", "ScreenCaptureButton", "HEXEdit",
-                               "RScrollBar",        "GScrollBar",          "BScrollBar",
-                               "R_Edit",            "G_Edit",              "HelpButton",
-                               "B_Edit",            "CloseButton"};
+    const QStringList order = {"ColorDialogButton",
+                               "ScreenCaptureButton",
+                               "HEXEdit",
+                               "RScrollBar",
+                               "GScrollBar",
+                               "BScrollBar",
+                               "R_Edit",
+                               "G_Edit",
+                               "HelpButton",
+                               "B_Edit",
+                               "CloseButton"};
     QStringList seen;
     for (int i = 0; i < order.size(); ++i) {
         d.key(Qt::Key_Tab);
@@ -117,18 +120,8 @@ void TestColorForm::scrollBarDrag() {
     FormDriver d;
     TColorForm* f = d.form();
     TScrollBar* bar = f->GScrollBar;
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = Qt::Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = opt.sliderValue = bar->value();
-    opt.singleStep = 1;
-    opt.pageStep = bar->pageStep();
-    const QRect thumb =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
     QWindow* h = f->windowHandle();
-    QPoint at = bar->mapTo(f, thumb.center());
+    QPoint at = d.thumbRect(bar).center();
     QTest::mousePress(h, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(f->focusWidget(), bar);
     QList<int> seen;
@@ -138,7 +131,7 @@ void TestColorForm::scrollBarDrag() {
         QTest::mouseMove(h, at);
         seen << GreenOf(f->ColorPanel->Color());
         // Every intermediate position shows in every view.
-        QVERIFY2(d.disagreement(RgbColor(255, bar->value(), 255)).isEmpty(), qPrintable(d.describe()));
+        QCOMPARE(d.disagreement(RgbColor(255, bar->value(), 255)), QString());
     }
     QTest::mouseRelease(h, Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY2(seen.size() > 10, "the preview follows the drag");
@@ -148,8 +141,7 @@ void TestColorForm::scrollBarDrag() {
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("FF80FF"));
     QCOMPARE(f->G_Edit->Text(), QStringLiteral("128"));
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
-    QVERIFY2(d.disagreement(RgbColor(255, 128, 255)).isEmpty(),
-             qPrintable(d.disagreement(RgbColor(255, 128, 255))));
+    QCOMPARE(d.disagreement(RgbColor(255, 128, 255)), QString());
 }
 
 void TestColorForm::scrollBarKeys_data() {
@@ -179,7 +171,7 @@ void TestColorForm::scrollBarKeys() {
     d.key(Qt::Key(key));
     QCOMPARE(f->BScrollBar->Position(), expected);
     const TColor c = RgbColor(255, 255, expected);
-    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+    QCOMPARE(d.disagreement(c), QString());
 }
 
 void TestColorForm::wheelOverScrollBar_data() {
@@ -211,7 +203,7 @@ void TestColorForm::wheelOverScrollBar() {
     const int red = f->RScrollBar->Position();
     QVERIFY2(red != before, "the wheel moved the bar");
     const TColor c = RgbColor(red, 255, 255);
-    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+    QCOMPARE(d.disagreement(c), QString());
 }
 
 void TestColorForm::hexTyping() {
@@ -227,12 +219,10 @@ void TestColorForm::hexTyping() {
     for (int i = 0; i < typed.size(); ++i) {
         d.type(typed.mid(i, 1));
         if (i < 5)
-            QVERIFY2(d.disagreement(clWhite, "HEXEdit").isEmpty(),
-                     qPrintable(d.disagreement(clWhite, "HEXEdit")));
+            QCOMPARE(d.disagreement(clWhite, "HEXEdit"), QString());
     }
     const TColor orange = RgbColor(255, 128, 0);
-    QVERIFY2(d.disagreement(orange, "HEXEdit").isEmpty(),
-             qPrintable(d.disagreement(orange, "HEXEdit")));
+    QCOMPARE(d.disagreement(orange, "HEXEdit"), QString());
     QCOMPARE(f->HEXEdit->text(), typed);
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("255"));
     QCOMPARE(f->G_Edit->Text(), QStringLiteral("128"));
@@ -248,10 +238,10 @@ void TestColorForm::hexInvalidAndLength() {
     d.focus(f->HEXEdit);
     d.type(QStringLiteral("123456"));
     const TColor c = RgbColor(0x12, 0x34, 0x56);
-    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+    QCOMPARE(d.disagreement(c, "HEXEdit"), QString());
     d.key(Qt::Key_End);
     d.type(QStringLiteral("7")); // seven characters change nothing
-    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+    QCOMPARE(d.disagreement(c, "HEXEdit"), QString());
     f->RScrollBar->setFocus();
     f->RScrollBar->setPosition(0); // the color moves away...
     d.focus(f->HEXEdit);
@@ -259,10 +249,10 @@ void TestColorForm::hexInvalidAndLength() {
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("003456"));
     d.type(QStringLiteral("1"));
     d.key(Qt::Key_Backspace); // ...and six characters apply again
-    QVERIFY2(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit"), QString());
     d.key(Qt::Key_A, Qt::ControlModifier);
     d.type(QStringLiteral("12345G"));
-    QVERIFY2(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0, 0x34, 0x56), "HEXEdit"), QString());
     QCOMPARE(f->HEXEdit->text(), QStringLiteral("12345G"));
 }
 
@@ -336,7 +326,7 @@ void TestColorForm::hexPasteTakesFirstLine() {
         text.size() == 6
             ? TextToInteger(QStringLiteral("$") + text.mid(4, 2) + text.mid(2, 2) + text.mid(0, 2))
             : before;
-    QVERIFY2(d.disagreement(c, "HEXEdit").isEmpty(), qPrintable(d.disagreement(c, "HEXEdit")));
+    QCOMPARE(d.disagreement(c, "HEXEdit"), QString());
 }
 
 void TestColorForm::decimalTyping() {
@@ -353,14 +343,14 @@ void TestColorForm::decimalTyping() {
     for (int i = 0; i < 3; ++i) {
         d.type(QString::fromLatin1(keys[i]));
         const TColor c = RgbColor(steps[i], 255, 255);
-        QVERIFY2(d.disagreement(c, "RGB").isEmpty(), qPrintable(d.disagreement(c, "RGB")));
+        QCOMPARE(d.disagreement(c, "RGB"), QString());
     }
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("128"));
     // Not a number: nothing changes and the field keeps the text.
     f->R_Edit->setSel(0, 3);
     d.type(QStringLiteral("-"));
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("-"));
-    QVERIFY2(d.disagreement(RgbColor(128, 255, 255), "RGB").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(128, 255, 255), "RGB"), QString());
 }
 
 void TestColorForm::leavingDecimalField_data() {
@@ -382,7 +372,7 @@ void TestColorForm::leavingDecimalField() {
     d.focus(f->R_Edit);
     d.key(Qt::Key_Delete);
     QCOMPARE(f->R_Edit->Text(), QString());
-    QVERIFY2(d.disagreement(clWhite, "RGB").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(clWhite, "RGB"), QString());
     d.key(Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(f->focusWidget()->objectName(), focusAfter);
     QCOMPARE(f->R_Edit->Value(), 0.0L);
@@ -414,11 +404,11 @@ void TestColorForm::outOfRangeChannelIsClamped() {
     d.focus(f->G_Edit);
     d.type(typed);
     const TColor c = RgbColor(255, channel, 255);
-    QVERIFY2(d.disagreement(c, "RGB").isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(c, "RGB"), QString());
     QCOMPARE(f->ColorPanel->Color() >> 24, 0);
     d.key(Qt::Key_Tab); // to the Help button
     QCOMPARE(f->G_Edit->Text(), shown);
-    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(c), QString());
 }
 
 void TestColorForm::slotWhileFocused_data() {
@@ -441,7 +431,7 @@ void TestColorForm::slotWhileFocused() {
     QCOMPARE(f->focusWidget(), w);
     d.doubleClick(f->SAvedColor6Panel);
     QCOMPARE(f->focusWidget(), w);
-    QVERIFY2(d.disagreement(slot).isEmpty(), qPrintable(d.disagreement(slot)));
+    QCOMPARE(d.disagreement(slot), QString());
     QCOMPARE(f->R_Edit->Text(), QStringLiteral("18")); // plain, not 018
     QCOMPARE(f->B_Edit->Text(), QStringLiteral("7"));
 }
@@ -488,49 +478,9 @@ void TestColorForm::urlLabel() {
     d.click(f->UrlLabel);
     QCOMPARE(sink.opened.size(), 1);
     QCOMPARE(sink.opened.first().toString(), QStringLiteral(KROMLO_DOWNLOAD_URL_FOR_TESTS));
-    QVERIFY2(d.disagreement(clWhite).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(clWhite), QString());
     QCOMPARE(f->focusWidget(), f->CloseButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-}
-
-void TestColorForm::randomUseKeepsViewsInStep() {
-    // Seeded random use: after every action the views agree by the window's
-    // rules (see ViewsInStep), and the preview is a plain RGB color.
-    const quint32 seed = qEnvironmentVariableIntValue("KROMLO_SEED") ? quint32(qEnvironmentVariableIntValue("KROMLO_SEED")) : 20261215u;
-    QRandomGenerator rng(seed);
-    FormDriver d;
-    TColorForm* f = d.form();
-    ViewsInStep views(d);
-    ErrorBoxRecorder errors;
-    QWidget* targets[] = {f->HEXEdit, f->RScrollBar, f->GScrollBar, f->BScrollBar,
-                          f->R_Edit,  f->G_Edit,     f->B_Edit,     f->SAvedColor2Panel};
-    const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown,
-                            Qt::Key_Home, Qt::Key_End,   Qt::Key_Backspace, Qt::Key_Delete};
-    const QString chars = QStringLiteral("0123456789abcdefABCDEFxg-.");
-    for (int step = 0; step < 600; ++step) {
-        const int action = rng.bounded(6);
-        if (action == 0) {
-            d.click(targets[rng.bounded(int(std::size(targets)))]);
-        } else if (action == 1) {
-            d.key(keys[rng.bounded(int(std::size(keys)))]);
-        } else if (action == 2) {
-            d.type(chars.mid(rng.bounded(int(chars.size())), 1));
-        } else if (action == 3) {
-            d.key(Qt::Key_Tab, rng.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
-        } else if (action == 4) {
-            TPanel* slot = f->SlotPanel(1 + rng.bounded(7));
-            slot->setColor(TColor(rng.bounded(0x1000000)));
-            d.doubleClick(slot);
-        } else {
-            d.key(Qt::Key_A, Qt::ControlModifier);
-        }
-        if (!f->isVisible())
-            break;
-        const QString bad = views.Check();
-        QVERIFY2(bad.isEmpty(),
-                 qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(bad)));
-    }
-    QVERIFY2(errors.messages.isEmpty(), qPrintable(errors.messages.join('\n')));
 }
 
 QTEST_MAIN(TestColorForm)

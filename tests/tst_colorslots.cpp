@@ -1,7 +1,7 @@
 #include "FormDriver.h"
 #include "TestSupport.h"
-#include "forms/ColorDialog.h"
 #include "controls/PopupMenu.h"
+#include "forms/ColorDialog.h"
 
 #include <QClipboard>
 #include <QColorDialog>
@@ -25,8 +25,8 @@ void Choose(QMenu* menu, Qt::Key letter) {
 }
 
 struct DialogAction {
-    QColor choose;             // invalid: leave the selection alone
-    int customIndex = -1;      // a custom color the user defines, 0-based
+    QColor choose;        // invalid: leave the selection alone
+    int customIndex = -1; // a custom color the user defines, 0-based
     QColor custom;
     bool accept = true;
 };
@@ -99,7 +99,7 @@ void TestColorSlots::rightClickSaveAndLoad() {
     f->RScrollBar->setPosition(0);
     d.rightClick(f->SAvedColor3Panel);
     Choose(f->PopupMenu, Qt::Key_L);
-    QVERIFY2(d.disagreement(c).isEmpty(), qPrintable(d.disagreement(c)));
+    QCOMPARE(d.disagreement(c), QString());
     QCOMPARE(f->SAvedColor3Panel->Color(), c);
 }
 
@@ -222,15 +222,15 @@ void TestColorSlots::doubleClick() {
     if (f->PopupMenu->isVisible())
         f->PopupMenu->close();
     const TColor expected = loads ? slot : clWhite;
-    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+    QCOMPARE(d.disagreement(expected), QString());
     QCOMPARE(f->PopupMenu->Tag(), 6); // the press is recorded whatever the button
 }
 
 void TestColorSlots::saveThenLoadEverySlot() {
     FormDriver d;
     TColorForm* f = d.form();
-    const TColor colors[7] = {RgbColor(0, 0, 0),    RgbColor(255, 0, 0), RgbColor(0, 255, 0),
-                              RgbColor(0, 0, 255),  RgbColor(1, 128, 254), RgbColor(127, 127, 127),
+    const TColor colors[7] = {RgbColor(0, 0, 0),   RgbColor(255, 0, 0),   RgbColor(0, 255, 0),
+                              RgbColor(0, 0, 255), RgbColor(1, 128, 254), RgbColor(127, 127, 127),
                               RgbColor(254, 1, 17)};
     for (int n = 1; n <= 7; ++n) {
         f->ColorPanel->setColor(colors[n - 1]);
@@ -242,7 +242,7 @@ void TestColorSlots::saveThenLoadEverySlot() {
         d.rightClick(f->SlotPanel(n));
         Choose(f->PopupMenu, Qt::Key_L);
         QCOMPARE(f->SlotPanel(n)->Color(), colors[n - 1]);
-        QVERIFY2(d.disagreement(colors[n - 1]).isEmpty(), qPrintable(d.disagreement(colors[n - 1])));
+        QCOMPARE(d.disagreement(colors[n - 1]), QString());
     }
 }
 
@@ -294,11 +294,13 @@ void TestColorSlots::dialogFirstOpening() {
     QCOMPARE(script.offeredCustom.size(), 16);
     QCOMPARE(script.offeredCustom.at(3), QColor(10, 20, 30));
     QCOMPARE(script.offeredCustom.at(0), QColor(Qt::white));
-    QVERIFY2(d.disagreement(clBlack).isEmpty(), qPrintable(d.disagreement(clBlack)));
+    QCOMPARE(d.disagreement(clBlack), QString());
     QCOMPARE(f->SAvedColor4Panel->Color(), RgbColor(10, 20, 30));
     // All sixteen entries come back; the unset ones as FFFFFFFF.
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorD")), QStringLiteral("1E140A"));
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("colorp")), QStringLiteral("FFFFFFFF"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorD")),
+             QStringLiteral("1E140A"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("colorp")),
+             QStringLiteral("FFFFFFFF"));
     QCOMPARE(f->ColorDialog->CustomColors.Lines.size(), 16);
 }
 
@@ -309,13 +311,13 @@ void TestColorSlots::dialogKeepsLastConfirmedColor() {
         DialogScript script({QColor(0x11, 0x22, 0x33), -1, QColor(), true});
         f->ColorDialogButton->click();
     }
-    QVERIFY2(d.disagreement(RgbColor(0x11, 0x22, 0x33)).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0x11, 0x22, 0x33)), QString());
     d.focus(f->HEXEdit);
     d.type(QStringLiteral("FF0000"));
     DialogScript script({QColor(), -1, QColor(), true});
     f->ColorDialogButton->click();
     QCOMPARE(script.offeredSelection, QColor(0x11, 0x22, 0x33));
-    QVERIFY2(d.disagreement(RgbColor(0x11, 0x22, 0x33)).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(RgbColor(0x11, 0x22, 0x33)), QString());
 }
 
 void TestColorSlots::dialogCustomColor2_data() {
@@ -336,7 +338,7 @@ void TestColorSlots::dialogCustomColor2() {
     }
     QCOMPARE(f->SAvedColor2Panel->Color(), accept ? RgbColor(200, 100, 50) : old);
     const TColor current = accept ? RgbColor(9, 9, 9) : clWhite;
-    QVERIFY2(d.disagreement(current).isEmpty(), qPrintable(d.describe()));
+    QCOMPARE(d.disagreement(current), QString());
     DialogScript again({QColor(), -1, QColor(), false});
     f->ColorDialogButton->click();
     QCOMPARE(again.offeredCustom.at(1), accept ? QColor(200, 100, 50) : QColor(5, 6, 7));
@@ -349,7 +351,8 @@ void TestColorSlots::dialogCustomColor12KeptInRun() {
         DialogScript script({QColor(), 11, QColor(1, 2, 3), true});
         f->ColorDialogButton->click();
     }
-    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorL")), QStringLiteral("030201"));
+    QCOMPARE(f->ColorDialog->CustomColors.value(QStringLiteral("ColorL")),
+             QStringLiteral("030201"));
     // Another program's custom colors must not leak in: scribble over Qt's
     // shared ones, as a second dialog in the process would.
     QColorDialog::setCustomColor(11, QColor(Qt::red));

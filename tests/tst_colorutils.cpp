@@ -1,5 +1,5 @@
-#include "color/ColorUtils.h"
 #include "base/Exceptions.h"
+#include "color/ColorUtils.h"
 
 #include <QImage>
 #include <QtTest>
@@ -66,9 +66,9 @@ void TestColorUtils::textToInteger() {
 
 void TestColorUtils::textToIntegerFails_data() {
     QTest::addColumn<QString>("text");
-    for (const char* t : {"", "  ", "$", "0x", "-", "+", "-$10", "+0x10", "12 ", "1.5", "2147483648",
-                          "-2147483649", "$100000000", "$12G4", "\t12", "12x", "0x-1", "$ 1",
-                          "99999999999999999999"})
+    for (const char* t :
+         {"", "  ", "$", "0x", "-", "+", "-$10", "+0x10", "12 ", "1.5", "2147483648", "-2147483649",
+          "$100000000", "$12G4", "\t12", "12x", "0x-1", "$ 1", "99999999999999999999"})
         QTest::newRow(t[0] ? t : "empty") << QString::fromLatin1(t);
 }
 

@@ -1,7 +1,7 @@
-#include "controls/CurrencyEdit.h"
-#include "platform/Beep.h"
 #include "base/Exceptions.h"
 #include "color/SystemColors.h"
+#include "controls/CurrencyEdit.h"
+#include "platform/Beep.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "controls/TExtLbl.h"
 #include "color/SystemColors.h"
+#include "controls/TExtLbl.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -4,11 +4,11 @@
 #include "FormDriver.h"
 
 #include "controls/CurrencyEdit.h"
+#include "controls/Label.h"
 #include "controls/TExtLbl.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/LicenceFormUnit.h"
-#include "controls/Label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

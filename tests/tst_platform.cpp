@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "color/ColorUtils.h"
-#include "platform/ErrorBox.h"
 #include "base/Exceptions.h"
 #include "base/StringList.h"
+#include "color/ColorUtils.h"
 #include "color/SystemColors.h"
+#include "platform/ErrorBox.h"
 
 #include <QPalette>
 #include <QtTest>
@@ -38,12 +38,18 @@ private slots:
 void TestPlatform::errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets a full stop") << "Out of memory" << "Out of memory.";
-    QTest::newRow("quote gets none") << "Invalid data type for 'Top'" << "Invalid data type for 'Top'";
-    QTest::newRow("full stop stays single") << "Done." << "Done.";
-    QTest::newRow("digit sorts after") << "Error 5" << "Error 5.";
-    QTest::newRow("bang sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter gets a full stop") << "Out of memory"
+                                             << "Out of memory.";
+    QTest::newRow("quote gets none") << "Invalid data type for 'Top'"
+                                     << "Invalid data type for 'Top'";
+    QTest::newRow("full stop stays single") << "Done."
+                                            << "Done.";
+    QTest::newRow("digit sorts after") << "Error 5"
+                                       << "Error 5.";
+    QTest::newRow("bang sorts before") << "Stop!"
+                                       << "Stop!";
+    QTest::newRow("empty") << ""
+                           << "";
 
     const QString digits = QStringLiteral("0123456789").repeated(10);
     QTest::newRow("long quoted text shortened in the middle")
@@ -99,7 +105,8 @@ void TestPlatform::handlerExceptionsReachTheBox() {
 
 void TestPlatform::stringListValues() {
     TStringList list;
-    list.Lines << QStringLiteral("colora=00FF00") << QStringLiteral("junk") << QStringLiteral("X=1=2");
+    list.Lines << QStringLiteral("colora=00FF00") << QStringLiteral("junk")
+               << QStringLiteral("X=1=2");
     QCOMPARE(list.value(QStringLiteral("ColorA")), QStringLiteral("00FF00"));
     QCOMPARE(list.value(QStringLiteral("x")), QStringLiteral("1=2"));
     QCOMPARE(list.value(QStringLiteral("ColorB")), QString());

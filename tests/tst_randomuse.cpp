@@ -11,15 +11,13 @@
 
 #include "FormDriver.h"
 #include "TestSupport.h"
+#include "controls/PopupMenu.h"
 #include "forms/ColorDialog.h"
 #include "platform/ErrorBox.h"
-#include "controls/PopupMenu.h"
 
 #include <QColorDialog>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -29,21 +27,6 @@ namespace {
 
 constexpr int kSteps = 10000;
 constexpr quint32 kDefaultSeed = 20261215u;
-
-// The thumb of a scroll bar in the window's coordinates.
-QRect ThumbRect(TColorForm* form, TScrollBar* bar) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect thumb =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
-    return QRect(bar->mapTo(form, thumb.topLeft()), thumb.size());
-}
 
 // Plays the user at the color dialog: picks a color, maybe defines a custom
 // color, then OK or Cancel. The dialog runs inside the button's handler; the
@@ -115,7 +98,7 @@ void TestRandomUse::Drag() {
     TScrollBar* bars[] = {f_->RScrollBar, f_->GScrollBar, f_->BScrollBar};
     TScrollBar* bar = bars[rng_.bounded(3)];
     QWindow* window = f_->windowHandle();
-    QPoint at = ThumbRect(f_, bar).center();
+    QPoint at = d_->thumbRect(bar).center();
     recent_.push_back(QStringLiteral("drag %1 from %2").arg(bar->objectName()).arg(bar->value()));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
     const int moves = 1 + rng_.bounded(6);
@@ -257,7 +240,12 @@ void TestRandomUse::SlotMenu() {
 void TestRandomUse::SlotDoubleClick() {
     const int n = 1 + rng_.bounded(7);
     TPanel* slot = f_->SlotPanel(n);
-    recent_.push_back(QStringLiteral("double-click slot %1").arg(n));
+    // Sometimes a color no save of this run made, as a slot loaded from the
+    // settings would hold.
+    if (rng_.bounded(2) == 0)
+        slot->setColor(TColor(rng_.bounded(0x1000000)));
+    recent_.push_back(
+        QStringLiteral("double-click slot %1 (%2)").arg(n).arg(ColorToHexText(slot->Color())));
     d_->doubleClick(slot);
     ++slotLoads_;
     if (f_->ColorPanel->Color() != slot->Color())

@@ -27,6 +27,9 @@ KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire
     qt6-wayland wtype libwayland-dev wl-clipboard xserver-xorg-core xserver-xorg-video-dummy)
+# The format check of the test command: the committed .clang-format as this
+# version of clang-format reads it (others break lines differently).
+KROMLO_FORMAT_PACKAGES=(clang-format-14)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer runtimes.
 KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

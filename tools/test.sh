@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds and runs every test. Then builds the
+# Installs what the tests need, checks that every C++ file follows the
+# committed .clang-format, builds and runs every test. Then builds the
 # program and its tests again with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (stopping at the first report) and runs the unit
 # and end-to-end tests there, and runs each fuzz target for a short while
@@ -7,7 +8,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_TEST_PACKAGES[@]}" \
-    "${KROMLO_FUZZ_PACKAGES[@]}"
+    "${KROMLO_FORMAT_PACKAGES[@]}" "${KROMLO_FUZZ_PACKAGES[@]}"
+(cd "$KROMLO_ROOT" && find src tests fuzz bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format-14 --dry-run -Werror) ||
+    { echo "Not in the committed format (clang-format-14 -i FILE fixes it)" >&2; exit 1; }
 build_tree "$KROMLO_ROOT/build-test" Debug
 ctest --test-dir "$KROMLO_ROOT/build-test" --output-on-failure -j"$(nproc)"
 

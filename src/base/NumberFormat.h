@@ -45,3 +45,7 @@ QString FormatNumber(const QString& format, long double value);
 // (zero) are numbers. Throws EConvertError "'text' is not a valid floating point
 // value" for anything else, and for a number out of range.
 long double TextToNumber(const QString& text);
+
+// The value (0..15) of one hex digit: 0-9, A-F or a-f, ASCII only; -1 for any
+// other character.
+int HexDigitValue(QChar c);

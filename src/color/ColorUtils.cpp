@@ -1,7 +1,9 @@
 #include "color/ColorUtils.h"
 
 #include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 
+#include <QColor>
 #include <QImage>
 
 namespace {
@@ -79,17 +81,6 @@ bool SameIdent(const QString& text, const char* name) {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-int HexDigit(QChar c) {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 QString ColorToHexText(TColor color) {
@@ -128,7 +119,7 @@ std::int32_t TextToInteger(const QString& text) {
             std::uint32_t value = 0;
             int significant = 0;
             for (; i < n; ++i) {
-                const int d = HexDigit(text.at(i));
+                const int d = HexDigitValue(text.at(i));
                 if (d < 0)
                     ConvertFailed(text);
                 if (significant || d) {
@@ -159,6 +150,15 @@ std::int32_t TextToInteger(const QString& text) {
             ConvertFailed(text);
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+QColor ColorToQColor(TColor color) {
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+TColor ColorFromQColor(const QColor& color) {
+    const QRgb rgb = color.rgb();
+    return RgbColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
 QString IntegerToHex(std::int32_t value, int digits) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QColor;
 class QImage;
 
 // Color hex text: "$" and the color's 32 bits as eight upper-case hex digits,
@@ -14,6 +15,12 @@ QString ColorToHexText(TColor color);
 // Web hex text: RRGGBB in upper case, red first (characters 8-9, 6-7 and 4-5
 // of the color hex text); the top byte is ignored.
 QString WebHexText(TColor color);
+
+// A plain color (top byte ignored) as Qt's opaque RGB color, and back: Qt's
+// color in RGB, alpha dropped, as a plain 0x00BBGGRR color. System colors are
+// resolved by ResolveColor (color/SystemColors.h) instead.
+QColor ColorToQColor(TColor color);
+TColor ColorFromQColor(const QColor& color);
 
 // The pixel (x, y) of the picture with its top byte cleared. No picture gives
 // white, and so does a point outside it.

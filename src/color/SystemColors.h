@@ -13,6 +13,3 @@ QColor ResolveColor(TColor color);
 
 // The same, as a plain 0x00BBGGRR value.
 TColor ColorToRGB(TColor color);
-
-// Plain 0x00BBGGRR of an RGB value.
-TColor ColorFromQColor(const QColor& color);

@@ -1,10 +1,10 @@
 #include "controls/CurrencyEdit.h"
 
-#include "controls/CurrencyEditAccessible.h"
-#include "platform/Beep.h"
 #include "base/Exceptions.h"
 #include "base/NumberFormat.h"
 #include "color/SystemColors.h"
+#include "controls/CurrencyEditAccessible.h"
+#include "platform/Beep.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -71,11 +71,6 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
     setAlignment(Qt::AlignRight);
     resize(121, 25);
-    displayFormat_ = QStringLiteral("0.00;(0.00)");
-    value_ = 0;
-    decimalPlaces_ = 2;
-    posColor_ = clWindowText;
-    negColor_ = clRed;
     FormatValue();
 }
 

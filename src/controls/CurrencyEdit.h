@@ -100,7 +100,7 @@ private:
     void ApplyFontColor();
     void DropSelection();
 
-    QString displayFormat_;
+    QString displayFormat_ = QStringLiteral("0.00;(0.00)");
     long double value_ = 0;
     quint16 decimalPlaces_ = 2;
     TColor posColor_ = clWindowText;

@@ -109,3 +109,12 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
         emit OnDblClick();
     }
 }
+
+void TLabel::ShowAsLink() {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(p);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+}

@@ -19,6 +19,8 @@ public:
     // its place in the window's layout.
     QSize LaidOutSize() const { return laidOut_.isValid() ? laidOut_ : size(); }
     QSize sizeHint() const override;
+    // Drawn as a link: blue and underlined.
+    void ShowAsLink();
 
 signals:
     void OnClick();

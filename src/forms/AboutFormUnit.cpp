@@ -1,39 +1,24 @@
 #include "forms/AboutFormUnit.h"
 
-#include "forms/LicenceFormUnit.h"
-#include "platform/Resources.h"
-#include "platform/Fonts.h"
 #include "controls/LayoutFit.h"
+#include "forms/LicenceFormUnit.h"
+#include "forms/WindowSetup.h"
 #include "platform/Shell.h"
-
-namespace {
-
-void ShowAsLink(TLabel* label) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(p);
-    QFont f = label->font();
-    f.setUnderline(true);
-    label->setFont(f);
-}
-
-} // namespace
 
 TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(297, 116);
-    setWindowIcon(AppIcon());
+    SetUpWindow(this,
+                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                    Qt::MSWindowsFixedSizeDialogHint,
+                QSize(297, 116));
     setScreenCentered(true);
-    setFont(WindowFont());
 
     Copyright->setText(QStringLiteral(KROMLO_COPYRIGHT));
     EmailLabel->setText(QStringLiteral(KROMLO_MAIL_ADDRESS));
     Label3->setText(QStringLiteral(KROMLO_HOMEPAGE_URL));
-    ShowAsLink(EmailLabel);
-    ShowAsLink(Label3);
+    EmailLabel->ShowAsLink();
+    Label3->ShowAsLink();
     // Every label takes the size of its caption, so no text is cut off.
     for (TLabel* label : Panel1->findChildren<TLabel*>())
         label->setAutoSize(true);

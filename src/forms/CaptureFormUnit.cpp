@@ -1,11 +1,11 @@
 #include "forms/CaptureFormUnit.h"
 
+#include "base/Exceptions.h"
 #include "color/ColorUtils.h"
+#include "platform/ErrorBox.h"
 #include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
 #include "screen/PickCursor.h"
-#include "platform/ErrorBox.h"
-#include "base/Exceptions.h"
 #include "screen/ScreenGrab.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "color/TColor.h"
 #include "controls/ModalForm.h"
 #include "screen/PointerPosition.h"
-#include "color/TColor.h"
 #include "ui_CaptureFormUnit.h"
 
 #include <QImage>

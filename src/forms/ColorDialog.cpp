@@ -1,7 +1,6 @@
 #include "forms/ColorDialog.h"
 
 #include "color/ColorUtils.h"
-#include "color/SystemColors.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -16,10 +15,6 @@ const QRgb kUnsetShownAs = qRgb(255, 255, 255);
 std::function<void(QColorDialog*)>& OpenHook() {
     static std::function<void(QColorDialog*)> hook;
     return hook;
-}
-
-QColor ToQColor(TColor c) {
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 } // namespace
@@ -50,11 +45,11 @@ bool TColorDialog::Execute() {
     for (int i = 0; i < kCustomCount; ++i) {
         const QString v = CustomColors.value(CustomColorName(i));
         custom[i] = v.isEmpty() ? -1 : TextToInteger(QLatin1Char('$') + v);
-        QColorDialog::setCustomColor(i,
-                                     custom[i] == -1 ? QColor(kUnsetShownAs) : ToQColor(custom[i]));
+        QColorDialog::setCustomColor(i, custom[i] == -1 ? QColor(kUnsetShownAs)
+                                                        : ColorToQColor(custom[i]));
     }
 
-    QColorDialog dialog(ToQColor(color_), owner_);
+    QColorDialog dialog(ColorToQColor(color_), owner_);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (OpenHook())
         OpenHook()(&dialog);

@@ -1,19 +1,19 @@
 #include "forms/ColorFormUnit.h"
 
+#include "base/Exceptions.h"
+#include "base/NumberFormat.h"
 #include "color/ColorUtils.h"
+#include "controls/ContextMenuKey.h"
+#include "controls/LayoutFit.h"
+#include "controls/PopupMenu.h"
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorDialog.h"
-#include "controls/ContextMenuKey.h"
-#include "platform/Resources.h"
+#include "forms/WindowSetup.h"
 #include "platform/ErrorBox.h"
-#include "base/Exceptions.h"
-#include "platform/Fonts.h"
-#include "controls/LayoutFit.h"
-#include "controls/PopupMenu.h"
-#include "registry/Registry.h"
 #include "platform/Shell.h"
 #include "platform/WindowPlacement.h"
+#include "registry/Registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,33 +37,31 @@ int ClampChannel(std::int32_t value) {
     return value < 0 ? 0 : value > 255 ? 255 : int(value);
 }
 
-QString ChannelText(const QString& hexText, int first) {
-    return QLatin1Char('$') + hexText.mid(first - 1, 2);
+// One channel of web hex text (RR, GG or BB at `at`) as 0..255, or -1 when
+// the two characters are not both hex digits.
+int HexChannel(const QString& text, int at) {
+    const int high = HexDigitValue(text.at(at));
+    const int low = HexDigitValue(text.at(at + 1));
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
 } // namespace
 
 TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
+    ColorForm = this;
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(235, 320);
-    setWindowIcon(AppIcon());
+    SetUpWindow(this,
+                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                QSize(235, 320));
     move(kLayoutLeft, kLayoutTop);
-
-    setFont(WindowFont());
 
     ColorPanel->setColor(clWhite);
     for (int n = 1; n <= 7; ++n)
         SlotPanel(n)->setColor(clWhite);
 
-    QPalette link = UrlLabel->palette();
-    link.setColor(QPalette::WindowText, Qt::blue);
-    UrlLabel->setPalette(link);
-    QFont linkFont = UrlLabel->font();
-    linkFont.setUnderline(true);
-    UrlLabel->setFont(linkFont);
+    UrlLabel->ShowAsLink();
 
     FitToFont();
     // The preview is no tab stop but takes the focus from its menu ("Copy to
@@ -185,10 +183,8 @@ void TColorForm::ConnectHandlers() {
 void TColorForm::GScrollBarChange(QObject*) {
     if (!qobject_cast<TScrollBar*>(ActiveControl()))
         return;
-    const QString text = QStringLiteral("$00") + IntegerToHex(BScrollBar->Position(), 2) +
-                         IntegerToHex(GScrollBar->Position(), 2) +
-                         IntegerToHex(RScrollBar->Position(), 2);
-    ColorPanel->setColor(TextToInteger(text));
+    ColorPanel->setColor(
+        RgbColor(RScrollBar->Position(), GScrollBar->Position(), BScrollBar->Position()));
     ColorChangedActionExecute(this);
 }
 
@@ -198,10 +194,10 @@ void TColorForm::REditChange(QObject*) {
     if (B_Edit->Text().isEmpty() || G_Edit->Text().isEmpty() || R_Edit->Text().isEmpty())
         return;
     try {
-        const QString b = IntegerToHex(ClampChannel(TextToInteger(B_Edit->Text())), 2);
-        const QString g = IntegerToHex(ClampChannel(TextToInteger(G_Edit->Text())), 2);
-        const QString r = IntegerToHex(ClampChannel(TextToInteger(R_Edit->Text())), 2);
-        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + b + g + r));
+        const int b = ClampChannel(TextToInteger(B_Edit->Text()));
+        const int g = ClampChannel(TextToInteger(G_Edit->Text()));
+        const int r = ClampChannel(TextToInteger(R_Edit->Text()));
+        ColorPanel->setColor(RgbColor(r, g, b));
         ColorChangedActionExecute(ActiveControl());
     } catch (const EConvertError&) {
         // Not (yet) a number: the color and the views stay as they are.
@@ -211,16 +207,17 @@ void TColorForm::REditChange(QObject*) {
 void TColorForm::HEXEditChange(QObject*) {
     if (ActiveControl() != HEXEdit)
         return;
-    try {
-        const QString text = HEXEdit->Text();
-        if (text.size() != 6)
-            return;
-        ColorPanel->setColor(TextToInteger(QStringLiteral("$00") + text.mid(4, 2) + text.mid(2, 2) +
-                                           text.mid(0, 2)));
-        ColorChangedActionExecute(ActiveControl());
-    } catch (const EConvertError&) {
-        // Six characters that are not all hex digits change nothing.
-    }
+    const QString text = HEXEdit->Text();
+    if (text.size() != 6)
+        return;
+    const int r = HexChannel(text, 0);
+    const int g = HexChannel(text, 2);
+    const int b = HexChannel(text, 4);
+    // Six characters that are not all hex digits change nothing.
+    if (r < 0 || g < 0 || b < 0)
+        return;
+    ColorPanel->setColor(RgbColor(r, g, b));
+    ColorChangedActionExecute(ActiveControl());
 }
 
 void TColorForm::ColorChangedActionExecute(QObject* Sender) {
@@ -237,23 +234,26 @@ void TColorForm::ShowColorInHexEdit(TColor color) {
     HEXEdit->setText(WebHexText(color));
 }
 
+// The views read each channel as a number. Read through the color's hex text
+// instead ("$" and the channel's two digits, as text to integer), every
+// channel 0..255 gives that same number, and a scroll bar position or a
+// decimal field's value (0..255 once clamped) gives the same two digits: the
+// colors and the views agree with the text route for every channel value.
 void TColorForm::ShowColorInRGBEdits(TColor color) {
-    const QString t = ColorToHexText(color);
     // Emptying all three first keeps REditChange from acting on a mix of new
     // and old channels while the fields are rewritten one by one.
     B_Edit->setText(QString());
     G_Edit->setText(QString());
     R_Edit->setText(QString());
-    B_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 4))));
-    G_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 6))));
-    R_Edit->setText(IntegerToText(TextToInteger(ChannelText(t, 8))));
+    B_Edit->setText(IntegerToText(BlueOf(color)));
+    G_Edit->setText(IntegerToText(GreenOf(color)));
+    R_Edit->setText(IntegerToText(RedOf(color)));
 }
 
 void TColorForm::ShowColorInScrollBars(TColor color) {
-    const QString t = ColorToHexText(color);
-    BScrollBar->setPosition(TextToInteger(ChannelText(t, 4)));
-    GScrollBar->setPosition(TextToInteger(ChannelText(t, 6)));
-    RScrollBar->setPosition(TextToInteger(ChannelText(t, 8)));
+    BScrollBar->setPosition(BlueOf(color));
+    GScrollBar->setPosition(GreenOf(color));
+    RScrollBar->setPosition(RedOf(color));
 }
 
 void TColorForm::DecimalFieldExit(TCurrencyEdit* field) {

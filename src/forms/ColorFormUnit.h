@@ -81,5 +81,6 @@ private:
     void ConnectHandlers();
 };
 
-// The one main window of the program, for the windows that hide and show it.
+// The program's main window: set by its constructor, cleared by its
+// destructor.
 extern TColorForm* ColorForm;

@@ -1,18 +1,17 @@
 #include "forms/LicenceFormUnit.h"
 
-#include "platform/Resources.h"
-#include "platform/Fonts.h"
+#include "forms/WindowSetup.h"
+
 #include "controls/LayoutFit.h"
 
 TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
     // No system menu and no close box: "&OK" is the way out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(320, 306);
-    setWindowIcon(AppIcon());
+    SetUpWindow(this,
+                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::MSWindowsFixedSizeDialogHint,
+                QSize(320, 306));
     setScreenCentered(true);
-    setFont(WindowFont());
     // The memo is disabled so that it cannot take the focus, yet it keeps its
     // window color: only the text is greyed, and it stays readable.
     QPalette memoPalette = LicenceMemo->palette();

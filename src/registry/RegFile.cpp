@@ -1,5 +1,7 @@
 #include "registry/RegFile.h"
 
+#include "base/NumberFormat.h"
+
 #include <QStringView>
 
 const char* const RegDocument::Header = "Windows Registry Editor Version 5.00";
@@ -36,24 +38,13 @@ QStringView TrimRight(QStringView s) {
     return s.left(n);
 }
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // 1 to `maxDigits` hex digits and nothing else.
 std::optional<std::uint32_t> ParseHexNumber(QStringView s, int maxDigits) {
     if (s.isEmpty() || s.size() > maxDigits)
         return std::nullopt;
     std::uint32_t value = 0;
     for (QChar c : s) {
-        const int d = HexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         value = (value << 4) | std::uint32_t(d);
