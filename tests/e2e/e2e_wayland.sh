@@ -178,7 +178,7 @@ open_capture() {
     wayland_key alt+s
     wait_windows CaptureForm "$1"
     wait_windows 'Kromlo v1.03' 0
-    sleep 0.2 # drawn
+    sleep 0.6 # drawn, and fullscreen where the compositor put them
 }
 
 # pick X Y BUTTON OUTPUTS: one whole capture with a press at logical layout
