@@ -59,6 +59,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KROMLO_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The narrow face that the windows' layouts were measured against, and the
 # capture prompt's rounded face; without them the windows grow to fit
-# whatever sans face the machine has.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-freefont-ttf, fonts-comic-neue")
+# whatever sans face the machine has. In a Wayland session the program runs
+# as a Wayland client through Qt's Wayland platform plugin (without it, as an
+# X11 client of the desktop's X server, which sees only X11 windows) and reads
+# the screen through the desktop portal, which comes with a backend for the
+# desktop in use.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-freefont-ttf, fonts-comic-neue, qt6-wayland, xdg-desktop-portal")
 include(CPack)

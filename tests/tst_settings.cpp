@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/WindowPlacement.h"
 #include "registry/RegFile.h"
 #include "registry/Registry.h"
 
@@ -225,6 +226,8 @@ private slots:
     void writeFailureKeepsWindowOpen_data();
     void writeFailureKeepsWindowOpen();
     void instancesClosingTogetherNeverMix();
+    void placeLeftToDesktop_data();
+    void placeLeftToDesktop();
 };
 
 void TestSettings::initTestCase() {
@@ -247,6 +250,7 @@ void TestSettings::init() {
 
 void TestSettings::cleanup() {
     TRegistry::SetWriteFailureHookForTesting({});
+    SetCanPlaceWindowsForTesting({});
     QDir(SettingsFolder()).removeRecursively();
 }
 
@@ -613,6 +617,56 @@ void TestSettings::instancesClosingTogetherNeverMix() {
     }
     QVERIFY2(OneSaver(ReadAll(SettingsPath()), &why) > 0, qPrintable(why));
     QVERIFY(seen.contains(1) || seen.contains(2)); // the savers were seen at work
+}
+
+void TestSettings::placeLeftToDesktop_data() {
+    QTest::addColumn<QStringList>("values");    // value lines of the program's key
+    QTest::addColumn<QList<int>>("slotColors"); // what the slots load
+    QTest::addColumn<QString>("error");         // the load's error box, if any
+    QTest::addColumn<QStringList>("place");     // Top and Left as stored after a close
+
+    QTest::newRow("stored place")
+        << QStringList{DwordLine("Top", 40), DwordLine("Left", -50),
+                       QStringLiteral("\"Color2\"=\"$000000FF\"")}
+        << QList<int>({kWhite, kRed, kWhite, kWhite, kWhite, kWhite, kWhite}) << QString()
+        << QStringList{QStringLiteral("Top=dword:40"), QStringLiteral("Left=dword:-50")};
+    QTest::newRow("no place stored")
+        << QStringList{QStringLiteral("\"Color5\"=\"$000000FF\"")}
+        << QList<int>({kWhite, kWhite, kWhite, kWhite, kRed, kWhite, kWhite}) << QString()
+        << QStringList{QStringLiteral("Top=-"), QStringLiteral("Left=-")};
+    QTest::newRow("Top of another type stops the load")
+        << QStringList{QStringLiteral("\"Top\"=\"abc\""), DwordLine("Left", 7),
+                       QStringLiteral("\"Color1\"=\"$000000FF\"")}
+        << White7() << QStringLiteral("Invalid data type for 'Top'")
+        << QStringList{QStringLiteral("Top=sz:abc\\0"), QStringLiteral("Left=dword:7")};
+}
+
+// Where the desktop places the windows (Wayland), the stored place is read
+// as anywhere but not applied, and a close keeps it as it was, present or
+// not, while the slot colors load and save as anywhere.
+void TestSettings::placeLeftToDesktop() {
+    QFETCH(QStringList, values);
+    QFETCH(QList<int>, slotColors);
+    QFETCH(QString, error);
+    QFETCH(QStringList, place);
+
+    SetCanPlaceWindowsForTesting(false);
+    WriteSettings(SettingsFile(values));
+    ErrorBoxRecorder errors;
+    {
+        FormDriver d;
+        TColorForm* f = d.form();
+        QCOMPARE(f->pos(), kLayoutPos);
+        QCOMPARE(SlotColors(f), slotColors);
+        QCOMPARE(errors.messages, error.isEmpty() ? QStringList() : QStringList{error});
+        // Wherever the window seems to be, that is not stored.
+        f->move(kLayoutPos + QPoint(31, 17));
+        QVERIFY(f->close());
+    }
+    QStringList expected = SavedValues(kLayoutPos, slotColors);
+    expected[0] = place[0];
+    expected[1] = place[1];
+    QCOMPARE(StoredValues(), expected);
 }
 
 int main(int argc, char** argv) {

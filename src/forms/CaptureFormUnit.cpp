@@ -4,6 +4,7 @@
 #include "color/ColorUtils.h"
 #include "platform/ErrorBox.h"
 #include "screen/ClickSequence.h"
+#include "screen/FrozenScreens.h"
 #include "screen/PickCursor.h"
 #include "screen/ScreenGrab.h"
 
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -63,6 +65,12 @@ TCaptureForm::TCaptureForm(QWidget* owner) : TModalForm(owner) {
             });
 }
 
+TCaptureForm::TCaptureForm(TCaptureForm* lead, QScreen* screen, QImage picture)
+    : TCaptureForm(lead) {
+    lead_ = lead;
+    CoverScreen(screen, std::move(picture));
+}
+
 TCaptureForm::~TCaptureForm() = default;
 
 int TCaptureForm::ShowModal() {
@@ -83,10 +91,26 @@ void TCaptureForm::FormShow(QObject*) {
     // be in the picture.
     WaitUntilHiddenWindowsGone(kMaxSettleMs);
     PickedColor = clWhite;
-    screen_ = ScreenUnderPointer();
-    ScreenBitmap = GrabScreen(screen_);
-    if (ScreenBitmap.isNull() || !screen_)
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<QImage> pictures = GrabEveryScreen(screens);
+    if (pictures.empty())
         return;
+    QScreen* const mine = ScreenUnderPointer();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i] == mine)
+            CoverScreen(mine, std::move(pictures[std::size_t(i)]));
+    }
+    // Made once this window has its cursor, which they share.
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i] != mine)
+            others_.push_back(
+                new TCaptureForm(this, screens[i], std::move(pictures[std::size_t(i)])));
+    }
+}
+
+void TCaptureForm::CoverScreen(QScreen* screen, QImage picture) {
+    screen_ = screen;
+    ScreenBitmap = std::move(picture);
     ScreenRect = QRect(DeviceGeometry(screen_).topLeft(), ScreenBitmap.size());
     Image->setPicture(ScreenBitmap);
 
@@ -98,6 +122,10 @@ void TCaptureForm::FormShow(QObject*) {
     // Drawing a screen-sized picture takes a while; the frozen screen shows
     // as the window appears, and the prompt follows when drawn.
     ShowScreenAsBackground(this, screen_);
+    if (lead_) {
+        setCursor(lead_->cursor());
+        return;
+    }
     try {
         setCursor(LoadPickCursor());
     } catch (const Exception&) {
@@ -112,13 +140,13 @@ void TCaptureForm::FormActivate(QObject*) {
 
 void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                                   int Y) {
-    // The first press ends the capture; one that follows before the window
-    // has gone changes nothing.
-    if (ModalResult() != mrNone)
+    // The first press ends the capture; one that follows before the windows
+    // have gone changes nothing.
+    if (Lead()->ModalResult() != mrNone)
         return;
     const QPoint pixel = PicturePixelAt(Image, QPoint(X, Y));
-    PickedColor = PickPixelColor(&ScreenBitmap, pixel.x(), pixel.y());
-    setModalResult(mrOk);
+    Lead()->PickedColor = PickPixelColor(&ScreenBitmap, pixel.x(), pixel.y());
+    Lead()->setModalResult(mrOk);
     // The main window comes back at once, under a pointer whose click may
     // not be over.
     SwallowRestOfClick(pressTimestamp_, pressGlobal_, Button);
@@ -132,18 +160,30 @@ void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button
 
 void TCaptureForm::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers) {
     if (Key == Qt::Key_Escape)
-        setModalResult(mrCancel);
+        Lead()->setModalResult(mrCancel);
 }
 
 void TCaptureForm::FormClose(QObject*) {
+    for (TCaptureForm* other : others_)
+        delete other;
+    others_.clear();
     Image->setPicture(QImage());
     ScreenBitmap = QImage();
 }
 
 QPoint TCaptureForm::PicturePixelAt(const QWidget* control, QPoint local) const {
-    const QPointF global = control->mapToGlobal(QPointF(local));
+    QPointF inWindow(control->mapTo(this, local));
+    if (pressInWindow_ && std::abs(pressInWindow_->x() - inWindow.x()) <= 1 &&
+        std::abs(pressInWindow_->y() - inWindow.y()) <= 1)
+        inWindow = *pressInWindow_;
     const QScreen* screen = screen_ ? screen_ : this->screen();
-    return presses_.PressDevicePosition(global, screen) - ScreenRect.topLeft();
+    // A picture whose pixels are not the screen's device pixels as Qt counts
+    // them: a fractional scale, which Qt rounds up to the next whole one,
+    // while the picture holds the screen's true device pixels.
+    const qreal ratio = ScreenBitmap.devicePixelRatio();
+    if (std::abs(ratio - screen->devicePixelRatio()) > 0.01)
+        return QPoint(int(std::floor(inWindow.x() * ratio)), int(std::floor(inWindow.y() * ratio)));
+    return presses_.PressDevicePosition(mapToGlobal(inWindow), screen) - ScreenRect.topLeft();
 }
 
 bool TCaptureForm::event(QEvent* e) {
@@ -157,14 +197,22 @@ bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
         const auto* press = static_cast<const QMouseEvent*>(e);
         pressTimestamp_ = press->timestamp();
         pressGlobal_ = press->globalPosition();
+        if (watched == windowHandle())
+            pressInWindow_ = press->position();
     }
     return TModalForm::eventFilter(watched, e);
 }
 
 void TCaptureForm::showEvent(QShowEvent* e) {
     TModalForm::showEvent(e);
+    // Sees the presses before Qt rounds their positions for the controls.
+    windowHandle()->installEventFilter(this);
     // With no window manager nothing else would give the window the keys.
     activateWindow();
+    // Shown now that this window is on the screen: they belong to it, so the
+    // capture's modal run does not shut them out.
+    for (TCaptureForm* other : others_)
+        other->show();
 }
 
 void TCaptureForm::keyPressEvent(QKeyEvent* e) {

@@ -8,50 +8,57 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <optional>
+#include <vector>
 
 class QScreen;
 
-// The screen pick: a borderless window over the whole screen that shows the
-// screen frozen as it was when the window opened, at device resolution, with
-// a large prompt near its top-left corner. The first mouse press, with any
-// button, on the picture or on the prompt, picks the frozen pixel under the
-// cursor's hot spot and ends the run with mrOk; Esc ends it with mrCancel.
-// The rest of the click or double click that picked reaches no window.
-// One window serves one capture and is freed after it.
+// The screen pick: a borderless window over each screen that shows the
+// screen frozen as it was when the capture started, at device resolution,
+// with a large prompt near its top-left corner. The first mouse press, with
+// any button, on any of them, on the picture or on the prompt, picks the
+// frozen pixel under the cursor's hot spot and ends the run with mrOk; Esc in
+// any of them ends it with mrCancel. The rest of the click or double click
+// that picked reaches no window. One capture serves one pick and is freed
+// after it.
 //
-// The screen is the one under the mouse pointer when the capture starts: a
-// window spanning several screens would be drawn at one scale on all of them.
+// The window that runs the capture covers the screen under the mouse pointer
+// and makes one more window of its own kind for every other screen, owned by
+// it: each draws its own screen at that screen's scale, which one window
+// spanning several screens could not.
 class TCaptureForm : public TModalForm, public Ui::TCaptureForm {
     Q_OBJECT
 public:
     explicit TCaptureForm(QWidget* owner = nullptr);
     ~TCaptureForm() override;
 
-    // Freezes the screen and runs the window until a pick or Esc. When the
-    // screen cannot be read the user is told so in the error box and the
-    // window ends with mrCancel without showing.
+    // Freezes every screen and runs the capture until a pick or Esc. When the
+    // screens cannot be read the user is told so in the error box and the
+    // capture ends with mrCancel without showing a window.
     int ShowModal();
 
     // The picked color, a plain RGB color; clWhite until a pick.
     TColor PickedColor = clWhite;
 
 public slots:
-    // Takes the picture and lays the window over its screen; runs before the
-    // window appears.
+    // Takes the pictures, lays the window over its screen and makes the other
+    // screens' windows; runs before the windows appear.
     void FormShow(QObject* Sender);
     // Brings the window to the front whenever it becomes active.
     void FormActivate(QObject* Sender);
     // A press on the picture at (X, Y), the image's logical coordinates:
-    // picks the frozen pixel under the hot spot and ends the run with mrOk.
+    // picks the frozen pixel under the hot spot and ends the capture's run
+    // with mrOk.
     void ImageMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                         int Y);
     // A press on the prompt at (X, Y) in the prompt's coordinates picks the
     // picture beneath it, as if the prompt were not there.
     void GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
-    // Esc ends the run with mrCancel; every other key is ignored.
+    // Esc ends the capture's run with mrCancel; every other key is ignored.
     void FormKeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
-    // Lets go of the picture once the run has ended.
+    // Closes the other screens' windows and lets go of the pictures once the
+    // run has ended.
     void FormClose(QObject* Sender);
 
 protected:
@@ -63,17 +70,30 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // A window for one more screen, showing `picture`, owned by `lead`, the
+    // window that runs the capture.
+    TCaptureForm(TCaptureForm* lead, QScreen* screen, QImage picture);
+    // Lays the window over `screen` showing `picture`, before it appears.
+    void CoverScreen(QScreen* screen, QImage picture);
+    // The window that runs the capture: this one, or the one that made it.
+    TCaptureForm* Lead() { return lead_ ? lead_ : this; }
     // Gives the prompt a size that fits the window's width.
     void FitPromptToWidth();
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;
 
-    QScreen* screen_ = nullptr; // the screen frozen
-    QImage ScreenBitmap;        // the frozen screen, one pixel per device pixel
-    QRect ScreenRect;           // where the picture lies on the desktop, device pixels
+    TCaptureForm* lead_ = nullptr;      // null in the window that runs the capture
+    std::vector<TCaptureForm*> others_; // the other screens' windows, owned
+    QScreen* screen_ = nullptr;         // the screen frozen
+    QImage ScreenBitmap;                // the frozen screen, one pixel per device pixel
+    QRect ScreenRect;                   // where the picture lies on the desktop, device pixels
     PressPositionTracker presses_;
     // Of the press now being handled: QInputEvent::timestamp() and where it went.
     quint64 pressTimestamp_ = 0;
     QPointF pressGlobal_;
+    // The same press as the window saw it, in its logical pixels: Qt rounds
+    // the position to whole pixels on its way to a control, but the window
+    // gets it as the desktop reported it (in 1/256 pixel on Wayland).
+    std::optional<QPointF> pressInWindow_;
 };

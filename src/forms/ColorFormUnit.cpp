@@ -12,6 +12,7 @@
 #include "forms/WindowSetup.h"
 #include "platform/ErrorBox.h"
 #include "platform/Shell.h"
+#include "platform/WindowPlacement.h"
 #include "registry/Registry.h"
 
 #include <QApplication>
@@ -371,10 +372,19 @@ void TColorForm::LoadSettings() {
     TRegistry registry;
     if (!registry.OpenKeyReadOnly(kSettingsKey))
         return;
-    if (registry.ValueExists(QStringLiteral("Top")))
-        move(x(), registry.ReadInteger(QStringLiteral("Top")));
-    if (registry.ValueExists(QStringLiteral("Left")))
-        move(registry.ReadInteger(QStringLiteral("Left")), y());
+    // Where the desktop places the windows itself, the stored place is still
+    // read, so that a value the program cannot read stops the load as
+    // anywhere, but not applied.
+    if (registry.ValueExists(QStringLiteral("Top"))) {
+        const int top = registry.ReadInteger(QStringLiteral("Top"));
+        if (CanPlaceWindows())
+            move(x(), top);
+    }
+    if (registry.ValueExists(QStringLiteral("Left"))) {
+        const int left = registry.ReadInteger(QStringLiteral("Left"));
+        if (CanPlaceWindows())
+            move(left, y());
+    }
     for (int n = 1; n <= 7; ++n) {
         const QString name = QStringLiteral("Color%1").arg(n);
         if (registry.ValueExists(name))
@@ -390,8 +400,12 @@ void TColorForm::SaveSettings() {
     // at the same time cannot mix its values into ours, and the disk is
     // flushed once. A value that fails still stops the save there.
     registry.BeginUpdate();
-    registry.WriteInteger(QStringLiteral("Top"), y());
-    registry.WriteInteger(QStringLiteral("Left"), x());
+    // Where the window's place cannot be known, the stored one stays as it
+    // is, for a later session on a desktop that tells.
+    if (CanPlaceWindows()) {
+        registry.WriteInteger(QStringLiteral("Top"), y());
+        registry.WriteInteger(QStringLiteral("Left"), x());
+    }
     for (int n = 1; n <= 7; ++n)
         registry.WriteString(QStringLiteral("Color%1").arg(n),
                              ColorToHexText(SlotPanel(n)->Color()));

@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <vector>
@@ -44,6 +45,22 @@ QCursor LoadPickCursor() {
             if (qGray(line[x]) < 128)
                 black[y * kBytesPerRow + x / 8] |= bit;
         }
+    }
+    // Qt's Wayland platform draws only cursors made from a picture: one made
+    // of a bitmap and a mask comes out empty there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QImage drawn(kCursorSize, kCursorSize, QImage::Format_ARGB32);
+        for (int y = 0; y < kCursorSize; ++y) {
+            for (int x = 0; x < kCursorSize; ++x) {
+                const uchar bit = uchar(1u << (x % 8));
+                const int at = y * kBytesPerRow + x / 8;
+                drawn.setPixel(x, y,
+                               !(opaque[at] & bit) ? 0u
+                               : (black[at] & bit) ? 0xFF000000u
+                                                   : 0xFFFFFFFFu);
+            }
+        }
+        return QCursor(QPixmap::fromImage(drawn), kHotX, kHotY);
     }
     return QCursor(BitsToBitmap(black), BitsToBitmap(opaque), kHotX, kHotY);
 }

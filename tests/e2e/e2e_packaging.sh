@@ -92,13 +92,16 @@ echo "Depends: $(field Depends)"
 [ -n "$(field Maintainer)" ] || fail "the package has no Maintainer"
 [ -n "$(field Description)" ] || fail "the package has no Description"
 # From dpkg-shlibdeps: the Qt 6 libraries the program links, with versions.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6; do
     grep -Eq "(^|, )$lib \(>= [^)]+\)" <<<"$(field Depends)" ||
         fail "Depends lacks a versioned $lib: $(field Depends)"
 done
-# The narrow face of the layouts is recommended, not required.
-grep -Eq "(^|, )fonts-freefont-ttf($|,)" <<<"$(field Recommends)" ||
-    fail "Recommends lacks fonts-freefont-ttf: $(field Recommends)"
+# The narrow face of the layouts is recommended, not required, and so is what
+# a Wayland session needs: Qt's Wayland platform plugin and the desktop portal.
+for package in fonts-freefont-ttf qt6-wayland xdg-desktop-portal; do
+    grep -Eq "(^|, )$package($|,)" <<<"$(field Recommends)" ||
+        fail "Recommends lacks $package: $(field Recommends)"
+done
 
 # --- the installed program and its launcher's window class ----------------
 WM_CLASS=$(desktop_key StartupWMClass)

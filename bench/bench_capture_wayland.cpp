@@ -1,0 +1,175 @@
+// The screen pick's speed in a Wayland session, where the picture comes from
+// the desktop portal (run it in the headless session of tools/wayland.sh, as
+// bench_capture_wayland.sh does, beside bench_capture on X11):
+//
+//   BM_PortalScreenshot   one request to the portal until its picture is read
+//                         and its file removed: the portal hands the request
+//                         to its backend, which has the compositor's screen
+//                         written to a PNG file; the program then reads it.
+//   BM_PressToPicture     from the "&Screencolor" press to the frozen picture
+//                         on every screen: the main window hidden, the
+//                         portal's picture read and cut per screen, and every
+//                         capture window's first drawing handed to the
+//                         compositor (a Wayland window shows nothing before
+//                         it has drawn). Ended with Esc, untimed.
+//
+// Times are means (the benchmark's own column) and medians (median_ms), to
+// the millisecond.
+
+#include "forms/CaptureFormUnit.h"
+#include "forms/ColorFormUnit.h"
+#include "platform/ErrorBox.h"
+#include "screen/PortalScreenshot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TColorForm> form;
+
+TColorForm* Form() {
+    if (!form) {
+        form = std::make_unique<TColorForm>();
+        ColorForm = form.get();
+        form->show();
+        form->activateWindow();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500)
+            QCoreApplication::processEvents();
+    }
+    return form.get();
+}
+
+// Which capture pictures have been drawn: each window's image, once.
+class PaintWatch : public QObject {
+public:
+    QSet<QObject*> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Image"))
+            painted.insert(watched);
+        return false;
+    }
+};
+
+// Seconds from the press to every screen's picture drawn; the capture then
+// ends with Esc.
+double OneCapture() {
+    TColorForm* mainWindow = Form();
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    const int screens = int(QGuiApplication::screens().size());
+    QElapsedTimer clock;
+    double seconds = 0;
+    // Every millisecond: a busy poll would take the processor from the
+    // portal, which runs beside the program.
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* capture = qobject_cast<TCaptureForm*>(QApplication::activeModalWidget());
+        if (!capture || !capture->isVisible())
+            return;
+        // Runs after the paint that completed the set has been handled; Qt
+        // hands a window's drawing to the compositor at the end of its paint.
+        if (watch.painted.size() < screens)
+            return;
+        seconds = clock.nsecsElapsed() / 1e9;
+        poll.stop();
+        capture->FormKeyDown(capture, Qt::Key_Escape, Qt::NoModifier);
+    });
+    poll.start();
+    clock.start();
+    mainWindow->ScreenCaptureButton->click();
+    qApp->removeEventFilter(&watch);
+    return seconds;
+}
+
+double MedianMs(std::vector<double> seconds) {
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2] * 1000;
+}
+
+std::string ScreensLabel() {
+    QString label;
+    for (const QScreen* screen : QGuiApplication::screens())
+        label += QStringLiteral("%1%2x%3@%4")
+                     .arg(label.isEmpty() ? QString() : QStringLiteral(" "))
+                     .arg(screen->geometry().width())
+                     .arg(screen->geometry().height())
+                     .arg(screen->devicePixelRatio());
+    return label.toStdString();
+}
+
+void BM_PortalScreenshot(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const PortalScreenshot shot = TakePortalScreenshot(30000);
+        times.push_back(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(times.back());
+        if (shot.outcome != PortalOutcome::Picture) {
+            state.SkipWithError("the portal gave no picture");
+            return;
+        }
+        state.SetLabel(QStringLiteral("%1x%2 picture")
+                           .arg(shot.picture.width())
+                           .arg(shot.picture.height())
+                           .toStdString());
+    }
+    state.counters["median_ms"] = MedianMs(times);
+}
+
+void BM_PressToPicture(benchmark::State& state) {
+    Form();
+    OneCapture(); // the first capture loads fonts and the cursor
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double seconds = OneCapture();
+        if (seconds == 0) {
+            state.SkipWithError("no capture showed");
+            return;
+        }
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["median_ms"] = MedianMs(times);
+    state.SetLabel(ScreensLabel());
+}
+
+BENCHMARK(BM_PortalScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_PressToPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Qt takes no benchmark options and the benchmark library none of Qt's.
+    int qtArgc = 1;
+    TApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kromlo"));
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fprintf(stderr, "bench_capture_wayland needs a Wayland session with the desktop "
+                             "portal (bench_capture_wayland.sh makes one)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    form.reset();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <vector>
+
+class QScreen;
+
+// Every screen's pixels as displayed now: one picture per screen, in the
+// order of `screens`, each covering its screen from the screen's top-left
+// corner, Format_RGB32. A picture has one pixel per device pixel wherever the
+// desktop hands out device pixels; its devicePixelRatio says how many picture
+// pixels a logical pixel spans (see SplitDesktopPicture for where that is
+// not the screen's own ratio). Empty when some screen cannot be read.
+//
+// Where the program runs as an X11 client (and on Windows) each screen is
+// read by itself (GrabScreen). A Wayland client may not read the screen: in a
+// Wayland session, decided at run time since one build serves both, the
+// desktop portal takes one picture of the whole desktop, which is cut into
+// the screens' parts.
+std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens);
+
+// The screens one by one through GrabScreen; empty when one gives nothing.
+std::vector<QImage> GrabEachScreen(const QList<QScreen*>& screens);
+
+// Where a screen lies on the desktop, for SplitDesktopPicture.
+struct ScreenPlace {
+    QRect geometry;    // logical desktop pixels
+    qreal ratio = 1.0; // the screen's device pixels per logical pixel
+};
+
+// Cuts `desktop`, one picture of the screens' whole logical layout (the
+// smallest rectangle around them) at one scale, into one picture per screen
+// in the order of `places`. A screen at the picture's scale gets its part as
+// it is, every pixel exact. A screen at a lower scale than the picture's (a
+// desktop that mixes scales comes back at its highest) is shrunk to its own
+// device pixels by averaging the picture pixels that each covers: the desktop
+// already blended each device pixel with its neighbours when it enlarged the
+// screen, so no pixel there is exact, and the average is the closest to it.
+// A screen at a higher scale than the picture's (a fractional scale that Qt
+// rounds up to the next whole one) keeps the picture's pixels, which are then
+// its true device pixels; its devicePixelRatio says so. Empty when the
+// picture is null or the places are.
+std::vector<QImage> SplitDesktopPicture(const QImage& desktop,
+                                        const std::vector<ScreenPlace>& places);

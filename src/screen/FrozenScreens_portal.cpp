@@ -1,0 +1,33 @@
+#include "screen/FrozenScreens.h"
+
+#include "screen/PortalScreenshot.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// How long the capture waits at most for the portal's picture, in
+// milliseconds. A desktop takes well under a second to answer; one that asks
+// the user first (a sandboxed program's first capture on some desktops)
+// waits for the answer, which takes a person a while.
+constexpr int kPortalWaitMs = 30000;
+
+bool WaylandSession() {
+    // "wayland", or "wayland-egl" and the like when named by hand.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens) {
+    if (!WaylandSession())
+        return GrabEachScreen(screens);
+    const PortalScreenshot shot = TakePortalScreenshot(kPortalWaitMs);
+    if (shot.outcome != PortalOutcome::Picture)
+        return {};
+    std::vector<ScreenPlace> places;
+    for (const QScreen* screen : screens)
+        places.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return SplitDesktopPicture(shot.picture, places);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+
+// A picture of the whole desktop from the desktop portal: the method
+// Screenshot of org.freedesktop.portal.Screenshot on the session bus. On
+// Wayland it is the one way a program may read the screen; the portal hands
+// the request to the desktop's own backend, which writes the picture to a
+// file and answers with the file's URI in the Response signal of the
+// request object.
+
+// How a request ended.
+enum class PortalOutcome {
+    Picture,    // answered with a picture, which has been read
+    NoPortal,   // no session bus, no portal on it, or the call was refused
+    Cancelled,  // answered 1: the user cancelled
+    Ended,      // answered 2 (or another code): the request ended otherwise
+    NoAnswer,   // no answer within the wait
+    Unreadable, // answered 0, but with no file that reads as a picture
+};
+
+struct PortalScreenshot {
+    PortalOutcome outcome = PortalOutcome::NoPortal;
+    // The desktop as the portal gives it, Format_RGB32, devicePixelRatio 1;
+    // null unless the outcome is Picture.
+    QImage picture;
+};
+
+// Asks the portal for the whole desktop without any dialog (`interactive`
+// false) and waits for the answer, at most `maxWaitMs` milliseconds. The
+// event loop runs meanwhile, all but user input: no window of the program
+// takes a key or a click during the wait. The file that the portal wrote for
+// this request (one modified since the request was made) is removed once
+// read, whether it reads as a picture or not: a capture leaves no file
+// behind, and a file that was there before is never touched.
+PortalScreenshot TakePortalScreenshot(int maxWaitMs);

@@ -1,0 +1,242 @@
+# A private Wayland desktop for the end-to-end tests and the benchmarks, run
+# headless, touching nothing real. Source it.
+#
+#  - sway on its headless backend (one output to start with; more come from
+#    `swaymsg create_output`), drawn by its pixman renderer, so no GPU is
+#    needed;
+#  - a session bus of its own whose only services are the desktop portal,
+#    its wlroots backend (screenshots taken by grim) and its GTK backend (the
+#    Access interface, without which the portal offers no screenshots), as
+#    XDG_CURRENT_DESKTOP=sway:gnome selects them; nothing else installed on
+#    the machine can start on it, and the portal can be stopped for good;
+#  - PipeWire, which the portal expects beside it;
+#  - input devices of its own: the headless compositor has none, so a
+#    virtual pointer (kromlo_virtual_pointer, $KROMLO_VIRTUAL_POINTER) and a
+#    virtual keyboard (one `wtype -s` that sleeps for the whole session;
+#    keyboards that come and go with each key lose keys) stay for the whole
+#    session. `swaymsg seat - cursor ...` moves and presses the pointer,
+#    `wtype` types.
+#
+# sway refuses to run as root. Where the scripts run as root,
+# as_session_user runs the script again as the unprivileged system user
+# $WAYLAND_USER, from copies of what it needs in a folder of that user's, so
+# it need not be able to read the source or build tree.
+
+WAYLAND_USER=nobody
+WAYLAND_GROUP=nogroup
+WAYLAND_PIDS=()
+
+# as_session_user DIR SCRIPT PROGRAM...: where this shell runs as root, copies
+# SCRIPT, this file (as $KROMLO_WAYLAND_SH), the programs, the virtual pointer
+# and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and runs the
+# copied SCRIPT as that user with the copied programs as its arguments and
+# KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR. Elsewhere runs
+# SCRIPT as it is. Either way the script's second run finds
+# KROMLO_WAYLAND_DIR set.
+as_session_user() {
+    local dir="$1" script="$2"
+    shift 2
+    mkdir -p "$dir"
+    if [ "$(id -u)" -ne 0 ]; then
+        local rc=0
+        KROMLO_WAYLAND_DIR="$dir" bash "$script" "$@" || rc=$?
+        rm -rf "$dir"
+        return "$rc"
+    fi
+    local run="$dir/run" programs=() p
+    mkdir -p "$run/bin"
+    cp "$script" "$run/"
+    cp "${BASH_SOURCE[0]}" "$run/wayland.sh"
+    for p in "$@"; do
+        cp "$p" "$run/bin/"
+        programs+=("$run/bin/$(basename "$p")")
+    done
+    local fonts=""
+    if [ -n "${FONTCONFIG_FILE:-}" ]; then
+        cp "$FONTCONFIG_FILE" "$run/fonts.conf"
+        fonts="$run/fonts.conf"
+    fi
+    local pointer=""
+    if [ -n "${KROMLO_VIRTUAL_POINTER:-}" ]; then
+        cp "$KROMLO_VIRTUAL_POINTER" "$run/bin/"
+        pointer="$run/bin/$(basename "$KROMLO_VIRTUAL_POINTER")"
+    fi
+    chown -R "$WAYLAND_USER:$WAYLAND_GROUP" "$dir"
+    local rc=0
+    FONTCONFIG_FILE="$fonts" KROMLO_VIRTUAL_POINTER="$pointer" KROMLO_WAYLAND_DIR="$dir" \
+        KROMLO_WAYLAND_SH="$run/wayland.sh" \
+        setpriv --reuid="$WAYLAND_USER" --regid="$WAYLAND_GROUP" --clear-groups -- \
+        bash "$run/$(basename "$script")" "${programs[@]}" || rc=$?
+    rm -rf "$dir"
+    return "$rc"
+}
+
+# start_wayland_session DIR [WIDTHxHEIGHT]: the desktop described above, its
+# files in DIR; exports WAYLAND_DISPLAY, SWAYSOCK, DBUS_SESSION_BUS_ADDRESS and
+# a home below DIR. The first output, HEADLESS-1, has the given size (1280x720
+# by default) at scale 1. Fails when a piece does not start.
+start_wayland_session() {
+    local dir="$1" size="${2:-1280x720}" i
+    export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
+    export XDG_RUNTIME_DIR="$dir/runtime" XDG_CURRENT_DESKTOP=sway:gnome XDG_SESSION_TYPE=wayland
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$dir/services"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
+    export QT_QPA_PLATFORM=wayland
+
+    [ -n "${KROMLO_VIRTUAL_POINTER:-}" ] ||
+        { echo "KROMLO_VIRTUAL_POINTER names no helper program" >&2; return 1; }
+    for p in sway swaymsg grim wtype pipewire dbus-daemon /usr/libexec/xdg-desktop-portal \
+        /usr/libexec/xdg-desktop-portal-wlr /usr/libexec/xdg-desktop-portal-gtk; do
+        command -v "$p" >/dev/null ||
+            { echo "$p is missing: tools/common.sh names the packages" >&2; return 1; }
+    done
+
+    cat >"$dir/sway.conf" <<EOF
+output HEADLESS-1 resolution $size position 0 0 bg #304050 solid_color
+default_border none
+default_floating_border none
+focus_follows_mouse no
+EOF
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$dir/sway.conf" >"$dir/sway.log" 2>&1 &
+    WAYLAND_PIDS+=($!)
+    for i in $(seq 200); do
+        compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null &&
+            compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" >/dev/null && break
+        sleep 0.05
+    done
+    SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1 || true)
+    WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" | head -n1 || true)")
+    [ -n "$SWAYSOCK" ] && [ "$WAYLAND_DISPLAY" != . ] ||
+        { echo "sway did not start: $(tail -n5 "$dir/sway.log")" >&2; return 1; }
+    export SWAYSOCK WAYLAND_DISPLAY
+    swaymsg -t get_outputs >/dev/null || { echo "sway does not answer" >&2; return 1; }
+
+    for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.wlr \
+        org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore; do
+        cp "/usr/share/dbus-1/services/$s.service" "$dir/services/" ||
+            { echo "no D-Bus service file for $s" >&2; return 1; }
+    done
+    cat >"$dir/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$dir</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$dir/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=3 \
+        3>"$dir/bus-address" 2>"$dir/bus.log" &
+    WAYLAND_PIDS+=($!)
+    for i in $(seq 100); do
+        [ -s "$dir/bus-address" ] && break
+        sleep 0.05
+    done
+    [ -s "$dir/bus-address" ] || { echo "the session bus did not start" >&2; return 1; }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+
+    pipewire >"$dir/pipewire.log" 2>&1 &
+    WAYLAND_PIDS+=($!)
+    for i in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+        sleep 0.05
+    done
+    # Starts the portal and its backends now, which takes a while, and makes
+    # sure that it offers screenshots. The wlroots backend of Debian 12 (0.7)
+    # can miss the portal's first request when it comes while the backend
+    # starts: it then waits until its bus connection has news again. A ping
+    # now and then gives it some.
+    dbus-send --session --print-reply --reply-timeout=60000 --dest=org.freedesktop.portal.Desktop \
+        /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
+        string:org.freedesktop.portal.Screenshot string:version >"$dir/portal.log" 2>&1 &
+    local asking=$! ok=0
+    while kill -0 "$asking" 2>/dev/null; do
+        dbus-send --session --dest=org.freedesktop.impl.portal.desktop.wlr \
+            /org/freedesktop/portal/desktop org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || true
+        sleep 0.2
+    done
+    wait "$asking" || ok=$?
+    [ "$ok" -eq 0 ] ||
+        { echo "the portal offers no screenshots: $(cat "$dir/portal.log")" >&2; return 1; }
+
+    "$KROMLO_VIRTUAL_POINTER" >"$dir/pointer.log" 2>&1 &
+    WAYLAND_PIDS+=($!)
+    wtype -s 2000000000 >"$dir/keyboard.log" 2>&1 &
+    WAYLAND_PIDS+=($!)
+    for i in $(seq 100); do
+        grep -q ready "$dir/pointer.log" && break
+        sleep 0.05
+    done
+    grep -q ready "$dir/pointer.log" ||
+        { echo "no virtual pointer: $(cat "$dir/pointer.log")" >&2; return 1; }
+    WAYLAND_SESSION_DIR="$dir"
+}
+
+# stop_wayland_session: ends what start_wayland_session started; the portal
+# and its backends end with their bus.
+stop_wayland_session() {
+    local pid
+    for pid in "${WAYLAND_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${WAYLAND_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    WAYLAND_PIDS=()
+}
+
+# stop_portal: the desktop portal ends, and nothing starts it again: the
+# session bus forgets how.
+stop_portal() {
+    rm -f "$WAYLAND_SESSION_DIR/services/org.freedesktop.portal.Desktop.service"
+    dbus-send --session --type=method_call --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.ReloadConfig >/dev/null
+    local pid
+    pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop \
+        2>/dev/null | awk '/uint32/ {print $2}' || true)
+    [ -n "$pid" ] && kill "$pid"
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop 2>/dev/null |
+            grep -q 'boolean false' && return 0
+        sleep 0.05
+    done
+    echo "the portal did not stop" >&2
+    return 1
+}
+
+# wayland_key KEY...: one key or chord each (alt+s, Escape, Down), typed
+# through wtype.
+wayland_key() {
+    local k mods=() args
+    for k in "$@"; do
+        args=()
+        IFS=+ read -r -a mods <<<"$k"
+        local key="${mods[-1]}"
+        unset 'mods[-1]'
+        for m in "${mods[@]}"; do args+=(-M "$m"); done
+        args+=(-k "$key")
+        for m in "${mods[@]}"; do args+=(-m "$m"); done
+        wtype "${args[@]}"
+    done
+}
+
+# wayland_click X Y [BUTTON]: moves the pointer to (X, Y), logical layout
+# pixels that may fall between whole pixels, and clicks BUTTON (1 left, 2
+# middle, 3 right), holding it down for 50 ms as a hand does.
+wayland_click() {
+    local button="button${3:-1}"
+    swaymsg -q seat - cursor set "$1" "$2"
+    sleep 0.05
+    swaymsg -q seat - cursor press "$button"
+    sleep 0.05
+    swaymsg -q seat - cursor release "$button"
+}
