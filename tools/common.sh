@@ -33,6 +33,9 @@ KROMLO_FORMAT_PACKAGES=(clang-format-14)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer runtimes.
 KROMLO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The test commands' builds keep their object files in ccache, so a second
+# run compiles only what changed.
+KROMLO_COMPILER_CACHE_PACKAGES=(ccache)
 # The benchmarks.
 KROMLO_BENCH_PACKAGES=(libbenchmark-dev)
 
@@ -69,10 +72,19 @@ ensure_packages() {
 }
 
 # Configures and builds into $1 with the given build type and extra options.
+# Where ccache is installed it keeps every object file, so a second build of
+# the same sources (another clone, a cleaned tree) compiles nothing again.
 build_tree() {
     local dir="$1" type="$2"
     shift 2
-    cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" &&
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        # Paths below the clone's parent count as relative, so clones side by
+        # side share the cache.
+        export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$KROMLO_ROOT")}" CCACHE_NOHASHDIR=1
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" &&
         cmake --build "$dir" -j"$(nproc)"
 }
 
@@ -84,4 +96,32 @@ build_windows_tree() {
     build_tree "$dir" Release \
         -DCMAKE_TOOLCHAIN_FILE="$KROMLO_WINDOWS_QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$KROMLO_ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
+}
+
+# The Windows checks: Kromlo.exe and the Windows registry test built into $1
+# with the cached Qt for Windows, then run under Wine (tests/windows/). Each
+# part is timed; the Wine run's own parts join the list of times.
+windows_checks() {
+    local dir="$1"
+    timed "Windows build" build_windows_tree "$dir"
+    timed "Windows checks under Wine" ctest --test-dir "$dir" --output-on-failure
+    mapfile -t -O "${#TIMES[@]}" TIMES <"$dir/tests/windows/wine-times.txt"
+}
+
+# timed NAME COMMAND...: runs one part of a test command and notes how long
+# it took; a part that fails ends the command, and the list of times that
+# print_times writes on the way out says which one it was.
+TIMES=()
+PART=""
+timed() {
+    PART="$1"
+    PART_START=$SECONDS
+    shift
+    "$@"
+    TIMES+=("$(printf '%6d s  %s' $((SECONDS - PART_START)) "$PART")")
+    PART=""
+}
+print_times() {
+    [ -z "$PART" ] || TIMES+=("$(printf '%6d s  %s: FAILED' $((SECONDS - PART_START)) "$PART")")
+    [ ${#TIMES[@]} -eq 0 ] || printf 'Times:\n%s\n' "$(printf '%s\n' "${TIMES[@]}")"
 }

@@ -5,28 +5,12 @@
 # UndefinedBehaviorSanitizer (stopping at the first report) and runs the unit
 # and end-to-end tests there, and runs each fuzz target for a short while
 # from its seeds (KROMLO_FUZZ_SECONDS, 10 by default).
-# Last, the Windows checks: Kromlo.exe and the Windows registry test, built
-# with the Qt for Windows that tools/windows-qt.sh keeps in the cache folder
-# (it builds that Qt first when the cache does not hold it yet) and run under
-# Wine. The time of each part is listed at the end.
+# Last, the Windows checks under Wine, but only when the cache folder already
+# holds the Qt for Windows that tools/test-windows.sh builds once (about half
+# an hour); otherwise one line says that they were not run. Set
+# KROMLO_WINDOWS_CHECKS=no to leave them to tools/test-windows.sh in any case.
+# The time of each part is listed at the end.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-
-# timed NAME COMMAND...: runs one part and notes how long it took; a part
-# that fails ends the test command, and the list says which one it was.
-TIMES=()
-PART=""
-timed() {
-    PART="$1"
-    PART_START=$SECONDS
-    shift
-    "$@"
-    TIMES+=("$(printf '%6d s  %s' $((SECONDS - PART_START)) "$PART")")
-    PART=""
-}
-print_times() {
-    [ -z "$PART" ] || TIMES+=("$(printf '%6d s  %s: FAILED' $((SECONDS - PART_START)) "$PART")")
-    [ ${#TIMES[@]} -eq 0 ] || printf 'Times:\n%s\n' "$(printf '%s\n' "${TIMES[@]}")"
-}
 trap print_times EXIT
 
 check_format() {
@@ -48,9 +32,16 @@ sanitized_tests() {
                  ctest --test-dir "$1" --output-on-failure -j"$(nproc)" -L fuzz' _ "$dir"
 }
 
-timed "packages" ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_TEST_PACKAGES[@]}" \
-    "${KROMLO_FORMAT_PACKAGES[@]}" "${KROMLO_FUZZ_PACKAGES[@]}" \
-    "${KROMLO_WINDOWS_BUILD_PACKAGES[@]}" "${KROMLO_WINDOWS_TEST_PACKAGES[@]}"
+run_windows=no
+if [ "${KROMLO_WINDOWS_CHECKS:-}" != no ] && "$KROMLO_ROOT/tools/windows-qt.sh" --check; then
+    run_windows=yes
+fi
+packages=("${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_TEST_PACKAGES[@]}" "${KROMLO_FORMAT_PACKAGES[@]}"
+    "${KROMLO_FUZZ_PACKAGES[@]}" "${KROMLO_COMPILER_CACHE_PACKAGES[@]}")
+[ $run_windows = no ] ||
+    packages+=("${KROMLO_WINDOWS_BUILD_PACKAGES[@]}" "${KROMLO_WINDOWS_TEST_PACKAGES[@]}")
+
+timed "packages" ensure_packages "${packages[@]}"
 timed "format check" check_format
 timed "build" build_tree "$KROMLO_ROOT/build-test" Debug
 timed "unit and end-to-end tests" \
@@ -60,9 +51,11 @@ timed "sanitizer and fuzz build" build_tree "$KROMLO_ROOT/build-test-sanitize" D
     -DKROMLO_FUZZ_SECONDS="${KROMLO_FUZZ_SECONDS:-10}"
 timed "sanitized unit and end-to-end tests, fuzzing" sanitized_tests
 
-timed "Qt for Windows (built once, then taken from the cache)" "$KROMLO_ROOT/tools/windows-qt.sh"
-timed "Windows build" build_windows_tree "$KROMLO_ROOT/build-test-windows"
-timed "Windows checks under Wine" \
-    ctest --test-dir "$KROMLO_ROOT/build-test-windows" --output-on-failure
-# The parts of the Wine run, as tests/windows/wine_tests.sh measured them.
-mapfile -t -O "${#TIMES[@]}" TIMES <"$KROMLO_ROOT/build-test-windows/tests/windows/wine-times.txt"
+if [ $run_windows = yes ]; then
+    echo "Qt for Windows is in the cache ($KROMLO_WINDOWS_QT_PREFIX): running the Windows checks too"
+    windows_checks "$KROMLO_ROOT/build-test-windows"
+elif [ "${KROMLO_WINDOWS_CHECKS:-}" = no ]; then
+    echo "Windows checks: not run here (KROMLO_WINDOWS_CHECKS=no); ./tools/test-windows.sh runs them"
+else
+    echo "Windows checks: not run (no Qt for Windows in the cache yet); ./tools/test-windows.sh builds it once and runs them"
+fi
