@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleHints>
 #include <QtTest>
@@ -176,6 +177,7 @@ private slots:
     void windowCoversScreen();
     void keys();
     void capturesInARow();
+    void unreadableScreen_data();
     void unreadableScreen();
     void restOfDoubleClick_data();
     void restOfDoubleClick();
@@ -332,10 +334,40 @@ void TestCaptureForm::capturesInARow() {
     QCOMPARE(d.disagreement(PatternColor(260, 300)), QString());
 }
 
-// Where the screen cannot be read the user is told, no capture window shows
-// and the main window comes back as it was.
+void TestCaptureForm::unreadableScreen_data() {
+    QTest::addColumn<bool>("desktopAnswers"); // false: a screen gives no pixels
+    QTest::addColumn<GrabFailure>("failure"); // what the desktop's answer was
+    QTest::addColumn<QString>("message");     // as the error box shows it
+    const QString refused = QStringLiteral(
+        "The screen could not be captured: this desktop does not let programs read its pixels, "
+        "so no color can be picked from it.");
+    QTest::newRow("a screen gives no pixels") << false << GrabFailure::Refused << refused;
+    QTest::newRow("the portal refuses") << true << GrabFailure::Refused << refused;
+    QTest::newRow("the portal's picture cannot be read")
+        << true << GrabFailure::Unreadable
+        << QStringLiteral("The screen could not be captured: the desktop's picture of it could "
+                          "not be read, so no color can be picked from it.");
+    QTest::newRow("the portal does not answer in time")
+        << true << GrabFailure::NoAnswer
+        << QStringLiteral("The screen could not be captured: the desktop did not send its "
+                          "picture in time, so no color can be picked from it.");
+}
+
+// Where the screen cannot be read the user is told why, no capture window
+// shows and the main window comes back as it was.
 void TestCaptureForm::unreadableScreen() {
+    QFETCH(bool, desktopAnswers);
+    QFETCH(GrabFailure, failure);
+    QFETCH(QString, message);
     FakeScreen screen(false);
+    int answers = 0;
+    const auto restore = qScopeGuard([] { SetDesktopGrabHookForTesting(nullptr); });
+    if (desktopAnswers)
+        SetDesktopGrabHookForTesting([&](const QList<QScreen*>&, GrabFailure& why) {
+            ++answers;
+            why = failure;
+            return std::vector<QImage>();
+        });
     ErrorBoxRecorder errors;
     FormDriver d;
     const QString before = d.describe();
@@ -345,11 +377,9 @@ void TestCaptureForm::unreadableScreen() {
         QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
     });
     QVERIFY(!shown);
-    QCOMPARE(screen.grabs, 1);
+    QCOMPARE(screen.grabs + answers, 1);
     QCOMPARE(errors.captions, QStringList{QStringLiteral("Kromlo")});
-    QCOMPARE(errors.messages.size(), 1);
-    QVERIFY2(errors.messages[0].startsWith(QLatin1String("The screen could not be captured")),
-             qPrintable(errors.messages[0]));
+    QCOMPARE(errors.messages, QStringList{message});
     QVERIFY(d.form()->isVisible());
     QCOMPARE(d.describe(), before);
     const auto leftOver = QApplication::topLevelWidgets();

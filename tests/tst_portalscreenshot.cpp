@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +32,11 @@ enum class Answer {
     PictureEarly,   // the same, its signal sent before the call's reply
     OwnRequestPath, // the same on a request object of another name (old portals)
     OldFile,        // 0 with a picture that was there before the request
+    FutureFile,     // 0 with a picture dated an hour ahead, there before the request
+    Elsewhere,      // 0 with a picture it has just written outside the pictures folder
+    Link,           // 0 with a link in the pictures folder to such a picture
+    DotDot,         // 0 naming such a picture by a path through "Pictures/.."
+    EncodedDotDot,  // the same with the dots %-encoded in the URI
     Cancelled,      // 1
     Ended,          // 2
     MissingFile,    // 0 naming a file that does not exist
@@ -50,11 +56,13 @@ QImage TestPicture() {
 }
 
 // The portal's Screenshot method and its request objects, as the stand-in
-// serves them.
+// serves them. It writes its pictures into `folder`, the user's Pictures
+// folder as the tests set it; "elsewhere" beside it stands for any other
+// folder of the user's.
 class FakePortal : public QDBusVirtualObject {
 public:
-    FakePortal(QDBusConnection bus, QString folder)
-        : bus_(std::move(bus)), folder_(std::move(folder)) {}
+    FakePortal(QDBusConnection bus, QString folder, QString elsewhere)
+        : bus_(std::move(bus)), folder_(std::move(folder)), elsewhere_(std::move(elsewhere)) {}
 
     Answer answer = Answer::Picture;
     // What the stand-in saw.
@@ -62,7 +70,7 @@ public:
     QList<QVariant> arguments; // of the last Screenshot call
     QString caller;            // its sender's unique name
     QStringList closed;        // request objects closed by the caller
-    QString file;              // the file it named in its answer
+    QString file;              // the file it named in its answer, as a plain path
 
     QString introspect(const QString&) const override { return QString(); }
 
@@ -131,7 +139,26 @@ private:
             uri = QStringLiteral("https://example.com/out.png");
             break;
         case Answer::OldFile: // written by the test before the request
+        case Answer::FutureFile:
             break;
+        case Answer::Elsewhere:
+            file = elsewhere_ + QStringLiteral("/out.png");
+            TestPicture().save(file, "PNG");
+            break;
+        case Answer::Link:
+            TestPicture().save(elsewhere_ + QStringLiteral("/out.png"), "PNG");
+            QFile::link(elsewhere_ + QStringLiteral("/out.png"), file);
+            break;
+        case Answer::DotDot:
+        case Answer::EncodedDotDot: {
+            const QString name = QFileInfo(elsewhere_).fileName() + QStringLiteral("/out.png");
+            file = elsewhere_ + QStringLiteral("/out.png");
+            TestPicture().save(file, "PNG");
+            uri = QUrl::fromLocalFile(folder_).toString() + QStringLiteral("/../") + name;
+            if (answer == Answer::EncodedDotDot)
+                uri.replace(QStringLiteral("/../"), QStringLiteral("/%2e%2E/"));
+            break;
+        }
         default:
             TestPicture().save(file, "PNG");
         }
@@ -149,6 +176,7 @@ private:
 
     QDBusConnection bus_;
     QString folder_;
+    QString elsewhere_;
 };
 
 } // namespace
@@ -164,6 +192,9 @@ private slots:
     void noPortal();
 
 private:
+    QString pictures() const { return dir_.filePath(QStringLiteral("Pictures")); }
+    QString elsewhere() const { return dir_.filePath(QStringLiteral("Documents")); }
+
     QTemporaryDir dir_;
     QProcess daemon_;
     std::unique_ptr<FakePortal> portal_;
@@ -174,6 +205,17 @@ private:
 // the program's session bus before anything has used one.
 void TestPortalScreenshot::initTestCase() {
     QVERIFY(dir_.isValid());
+    // The user's Pictures folder, as the desktop's user-dirs.dirs names it.
+    QVERIFY(QDir().mkpath(pictures()) && QDir().mkpath(elsewhere()));
+    const QString configHome = dir_.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(configHome));
+    QFile dirs(configHome + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures()) + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures());
+
     const QString config = dir_.filePath(QStringLiteral("bus.conf"));
     QFile file(config);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -198,7 +240,7 @@ void TestPortalScreenshot::initTestCase() {
     QVERIFY(fake.isConnected());
     // The program speaks on this bus, not on some other one.
     QVERIFY(fake.interface()->isServiceRegistered(QDBusConnection::sessionBus().baseService()));
-    portal_ = std::make_unique<FakePortal>(fake, dir_.path());
+    portal_ = std::make_unique<FakePortal>(fake, pictures(), elsewhere());
     QVERIFY(fake.registerVirtualObject(kObject, portal_.get(), QDBusConnection::SubPath));
 }
 
@@ -214,7 +256,10 @@ void TestPortalScreenshot::init() {
     QVERIFY(fake.registerService(kService));
     portal_->calls = 0;
     portal_->closed.clear();
-    QFile::remove(dir_.filePath(QStringLiteral("out.png")));
+    for (const QString& folder : {pictures(), elsewhere()}) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(folder));
+    }
 }
 
 void TestPortalScreenshot::answers_data() {
@@ -230,13 +275,22 @@ void TestPortalScreenshot::answers_data() {
         << Answer::OwnRequestPath << 10000 << PortalOutcome::Picture << false;
     QTest::newRow("a file from before the request")
         << Answer::OldFile << 10000 << PortalOutcome::Picture << true;
+    QTest::newRow("a file dated in the future")
+        << Answer::FutureFile << 10000 << PortalOutcome::Picture << true;
+    QTest::newRow("a user's file saved during the wait, outside the pictures folder")
+        << Answer::Elsewhere << 10000 << PortalOutcome::Picture << true;
+    QTest::newRow("a link in the pictures folder")
+        << Answer::Link << 10000 << PortalOutcome::Picture << true;
+    QTest::newRow("a path through ..") << Answer::DotDot << 10000 << PortalOutcome::Picture << true;
+    QTest::newRow("a path through %2e%2E")
+        << Answer::EncodedDotDot << 10000 << PortalOutcome::Picture << true;
     QTest::newRow("cancelled (1)")
         << Answer::Cancelled << 10000 << PortalOutcome::Cancelled << false;
     QTest::newRow("ended (2)") << Answer::Ended << 10000 << PortalOutcome::Ended << false;
     QTest::newRow("missing file") << Answer::MissingFile << 10000 << PortalOutcome::Unreadable
                                   << false;
     QTest::newRow("file that is no picture")
-        << Answer::NotAPicture << 10000 << PortalOutcome::Unreadable << false;
+        << Answer::NotAPicture << 10000 << PortalOutcome::Unreadable << true;
     QTest::newRow("URI of no local file")
         << Answer::NotAFile << 10000 << PortalOutcome::Unreadable << false;
     QTest::newRow("no answer") << Answer::Silent << 300 << PortalOutcome::NoAnswer << false;
@@ -245,20 +299,21 @@ void TestPortalScreenshot::answers_data() {
 
 // One request per capture, asked without a dialog under a token of its own,
 // answered as the portal says; the picture as written, and the file that the
-// portal wrote for the request gone.
+// portal wrote for the request gone, but no other file.
 void TestPortalScreenshot::answers() {
     QFETCH(Answer, answer);
     QFETCH(int, waitMs);
     QFETCH(PortalOutcome, outcome);
     QFETCH(bool, fileLeft);
     portal_->answer = answer;
-    if (answer == Answer::OldFile) {
-        const QString path = dir_.filePath(QStringLiteral("out.png"));
+    if (answer == Answer::OldFile || answer == Answer::FutureFile) {
+        const QString path = pictures() + QStringLiteral("/out.png");
         QVERIFY(TestPicture().save(path, "PNG"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                                 QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(answer == Answer::OldFile ? -60 : 3600),
+            QFileDevice::FileModificationTime));
     }
 
     const PortalScreenshot shot = TakePortalScreenshot(waitMs);
@@ -280,7 +335,11 @@ void TestPortalScreenshot::answers() {
     }
     if (!portal_->file.isEmpty())
         QCOMPARE(QFile::exists(portal_->file), fileLeft);
-    QFile::remove(portal_->file);
+    if (answer == Answer::Link) {
+        QVERIFY(QFileInfo(portal_->file).isSymLink());
+        QCOMPARE(QFileInfo(portal_->file).symLinkTarget(),
+                 elsewhere() + QStringLiteral("/out.png"));
+    }
     portal_->file.clear();
 
     // The next request has a token of its own.

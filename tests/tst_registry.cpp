@@ -1,6 +1,7 @@
 #include "base/Exceptions.h"
 #include "registry/RegFile.h"
 #include "registry/Registry.h"
+#include "registry/RegistryBackend.h"
 
 #include "RegistryCases.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -126,6 +128,8 @@ private slots:
     void damagedFileIsKeptAside();
     void noFileInItsPlaceIsLeftAlone_data();
     void noFileInItsPlaceIsLeftAlone();
+    void fileSystemWithoutLinksOrModes_data();
+    void fileSystemWithoutLinksOrModes();
     void updateStoresOnceUpToTheFailure_data();
     void updateStoresOnceUpToTheFailure();
     void failedFileWriteRaises();
@@ -157,6 +161,9 @@ void TestRegistry::init() {
 
 void TestRegistry::cleanup() {
     TRegistry::SetWriteFailureHookForTesting(nullptr);
+#ifndef Q_OS_WIN
+    SetFileCallHookForTesting(nullptr);
+#endif
     qputenv("XDG_CONFIG_HOME", savedConfigHome_);
 }
 
@@ -366,6 +373,7 @@ void TestRegistry::noFileInItsPlaceIsLeftAlone_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder in its place") << "folder";
     QTest::newRow("a named pipe in its place") << "fifo";
+    QTest::newRow("a link that points to itself") << "loop";
 }
 
 // No file that could be kept aside: nothing is read, nothing created or
@@ -374,20 +382,87 @@ void TestRegistry::noFileInItsPlaceIsLeftAlone() {
     QFETCH(QString, kind);
     if (kind == "folder") {
         QVERIFY(QDir().mkpath(SettingsPath()));
-    } else {
+    } else if (kind == "fifo") {
 #ifndef Q_OS_WIN
         QVERIFY(QDir().mkpath(Folder()));
         QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0644), 0);
 #endif
+    } else {
+        QVERIFY(QDir().mkpath(Folder()));
+        QVERIFY(QFile::link(SettingsPath(), SettingsPath()));
     }
-    const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList before =
+        QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
     TRegistry registry;
     QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
     QVERIFY(!registry.OpenKey(kKeyPath, true));
     QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
     QCOMPARE(ErrorOf([&] { registry.ReadInteger("Top"); }), "Failed to get data for 'Top'");
-    QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+}
+
+void TestRegistry::fileSystemWithoutLinksOrModes_data() {
+    QTest::addColumn<int>("linkError");   // what `link` gives; 0: it works
+    QTest::addColumn<int>("fchmodError"); // what `fchmod` gives; 0: it works
+    QTest::addColumn<bool>("saves");
+#ifndef Q_OS_WIN
+    QTest::newRow("no hard links (EPERM, as on FAT)") << EPERM << 0 << true;
+    QTest::newRow("no hard links (EOPNOTSUPP)") << EOPNOTSUPP << 0 << true;
+    QTest::newRow("no modes (ENOSYS, as on FAT through FUSE)") << 0 << ENOSYS << true;
+    QTest::newRow("no modes (EOPNOTSUPP)") << 0 << EOPNOTSUPP << true;
+    QTest::newRow("no modes (EPERM)") << 0 << EPERM << true;
+    QTest::newRow("neither links nor modes") << EPERM << ENOSYS << true;
+    // A call that the file system has but that failed is a failed save.
+    QTest::newRow("link fails (EIO)") << EIO << 0 << false;
+    QTest::newRow("fchmod fails (EIO)") << 0 << EIO << false;
+#endif
+}
+
+// Where the file system lacks hard links or modes, a damaged file is still
+// kept aside, as a copy under a name that no file held, and every save after
+// it succeeds; a call that fails for another reason fails the save, leaving
+// everything as it was.
+void TestRegistry::fileSystemWithoutLinksOrModes() {
+#ifdef Q_OS_WIN
+    QSKIP("No such calls on Windows.");
+#else
+    QFETCH(int, linkError);
+    QFETCH(int, fchmodError);
+    QFETCH(bool, saves);
+    QStringList calls;
+    SetFileCallHookForTesting([&](const char* call) {
+        calls << QLatin1String(call);
+        return QByteArray(call) == "link" ? linkError : fchmodError;
+    });
+    const QByteArray earlier("kept at an earlier save");
+    const QByteArray damaged("no registry file\r\n");
+    WriteAll(SettingsPath() + ".unreadable", earlier);
+    WriteAll(SettingsPath(), damaged);
+    const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    TRegistry registry;
+    QCOMPARE(registry.OpenKey(kKeyPath, true), saves);
+    QVERIFY(calls.contains("link"));
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable"), earlier);
+    if (!saves) {
+        QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
+        QCOMPARE(ReadAll(SettingsPath()), damaged);
+        QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        return;
+    }
+    QCOMPARE(ReadAll(SettingsPath() + ".unreadable.2"), damaged);
+    // Every later save, each of which replaces an existing file.
+    for (int top = 1; top <= 3; ++top) {
+        registry.WriteInteger("Top", top);
+        TRegistry reader;
+        QVERIFY(reader.OpenKeyReadOnly(kKeyPath));
+        QCOMPARE(reader.ReadInteger("Top"), top);
+    }
+    QVERIFY(calls.contains("fchmod"));
+    QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"Kromlo.reg", "Kromlo.reg.unreadable", "Kromlo.reg.unreadable.2"}));
+#endif
 }
 
 void TestRegistry::updateStoresOnceUpToTheFailure_data() {

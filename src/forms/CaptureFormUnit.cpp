@@ -40,6 +40,22 @@ QFont PromptFont() {
     return font;
 }
 
+// What the error box says when the screens could not be read.
+QString CaptureFailureMessage(GrabFailure failure) {
+    switch (failure) {
+    case GrabFailure::Unreadable:
+        return QStringLiteral("The screen could not be captured: the desktop's picture of it "
+                              "could not be read, so no color can be picked from it");
+    case GrabFailure::NoAnswer:
+        return QStringLiteral("The screen could not be captured: the desktop did not send its "
+                              "picture in time, so no color can be picked from it");
+    case GrabFailure::Refused:
+        break;
+    }
+    return QStringLiteral("The screen could not be captured: this desktop does not let "
+                          "programs read its pixels, so no color can be picked from it");
+}
+
 QScreen* ScreenUnderPointer() {
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
         return screen;
@@ -77,8 +93,7 @@ int TCaptureForm::ShowModal() {
     FormShow(this);
     if (ScreenBitmap.isNull()) {
         FormClose(this);
-        ShowErrorBox(QStringLiteral("The screen could not be captured: this desktop does not let "
-                                    "programs read its pixels, so no color can be picked from it"));
+        ShowErrorBox(CaptureFailureMessage(grabFailure_));
         return mrCancel;
     }
     const int result = TModalForm::ShowModal();
@@ -92,7 +107,7 @@ void TCaptureForm::FormShow(QObject*) {
     WaitUntilHiddenWindowsGone(kMaxSettleMs);
     PickedColor = clWhite;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    std::vector<QImage> pictures = GrabEveryScreen(screens);
+    std::vector<QImage> pictures = GrabEveryScreen(screens, &grabFailure_);
     if (pictures.empty())
         return;
     QScreen* const mine = ScreenUnderPointer();

@@ -2,6 +2,7 @@
 
 #include "color/TColor.h"
 #include "controls/ModalForm.h"
+#include "screen/FrozenScreens.h"
 #include "screen/PointerPosition.h"
 #include "ui_CaptureFormUnit.h"
 
@@ -87,7 +88,8 @@ private:
     std::vector<TCaptureForm*> others_; // the other screens' windows, owned
     QScreen* screen_ = nullptr;         // the screen frozen
     QImage ScreenBitmap;                // the frozen screen, one pixel per device pixel
-    QRect ScreenRect;                   // where the picture lies on the desktop, device pixels
+    GrabFailure grabFailure_ = GrabFailure::Refused; // why there is none, when there is none
+    QRect ScreenRect; // where the picture lies on the desktop, device pixels
     PressPositionTracker presses_;
     // Of the press now being handled: QInputEvent::timestamp() and where it went.
     quint64 pressTimestamp_ = 0;

@@ -3,6 +3,7 @@
 #include "registry/RegFile.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The store under the current user's root key on one system. TRegistry keeps
@@ -42,3 +43,12 @@ public:
 
 // The backend of this system.
 std::unique_ptr<RegistryBackend> CreateRegistryBackend();
+
+#ifndef _WIN32
+// Tests play a file system that lacks some calls: before the settings file's
+// "link" or "fchmod" is made, the hook gets the call's name and returns the
+// error to fail it with instead (an errno value), or 0 to make the call.
+// Returns the previous hook; an empty hook makes every call.
+using FileCallHook = std::function<int(const char* call)>;
+FileCallHook SetFileCallHookForTesting(FileCallHook hook);
+#endif

@@ -15,6 +15,15 @@
 // is not a registry file (or is too large for one) is kept aside under a name
 // that says so, "Kromlo.reg.unreadable" (".2", ".3", ... when that is taken),
 // and a new file is written, so the settings are saved again from then on.
+// That holds on file systems without hard links or file modes too (FAT, many
+// FUSE file systems): the kept bytes are then copied, and the new file gets
+// the file system's own mode.
+//
+// No file in its place (a folder, a named pipe, a link that points round in a
+// loop) can only be the user's doing: the program creates none of them, and
+// never opens one in a way that could wait. Such a settings file is neither
+// read nor written, and nothing is reported, as for a registry key that
+// cannot be opened.
 
 #include "registry/RegistryBackend.h"
 
@@ -29,6 +38,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +55,39 @@ constexpr int kMaxKeptFiles = 1000;
 // How long a write waits for another program's write to finish, in steps.
 constexpr int kLockAttempts = 500;
 constexpr long kLockStepNanoseconds = 10 * 1000 * 1000; // 10 ms, so 5 s in all
+
+FileCallHook& CallHook() {
+    static FileCallHook hook;
+    return hook;
+}
+
+// The file system calls that some file systems lack, through the tests' hook.
+int Link(const char* from, const char* to) {
+    if (CallHook()) {
+        if (const int error = CallHook()("link")) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::link(from, to);
+}
+
+int ChangeMode(int fd, mode_t mode) {
+    if (CallHook()) {
+        if (const int error = CallHook()("fchmod")) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::fchmod(fd, mode);
+}
+
+// The errors of a call that the file system does not offer at all, as
+// opposed to one that failed: FAT has neither hard links nor modes, and FUSE
+// file systems that leave a call out answer ENOSYS.
+bool Unsupported(int error) {
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
 
 QString SettingsFolder() {
     QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
@@ -193,19 +236,76 @@ bool MayReplace(const QByteArray& target) {
            ::access(target.constData(), W_OK) == 0;
 }
 
+// Makes `to`, a name no file holds, a complete copy of the regular file
+// `from`, on disk before it returns. 0, EEXIST when `to` is taken (nothing is
+// written then), or another error (nothing is left behind).
+int CopyToNewFile(const QByteArray& from, const QByteArray& to) {
+    const FileDescriptor in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    // Readable by its owner alone, as a file may hold what others should not see.
+    FileDescriptor out(
+        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    if (out.get() < 0)
+        return errno;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAll(out.get(), QByteArray::fromRawData(buffer.constData(), n))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out.get()) == 0;
+    ok = out.Close() && ok;
+    if (ok)
+        return 0;
+    ::unlink(to.constData());
+    return EIO;
+}
+
 // Keeps a file that cannot be read beside it, under a name that no file
 // holds yet: "<name>.unreadable", then "<name>.unreadable.2" and so on. A
 // second name for the same file, so it is never copied or changed, and stays
-// when the new content is renamed over its first name. Returns that name, or
-// "" when none could be made.
+// when the new content is renamed over its first name; where the file system
+// has no hard links, a copy made under that name, never over another file.
+// Returns that name, or "" when none could be made.
 QByteArray KeepAside(const QString& target) {
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray base = targetName + ".unreadable";
+    bool links = true;
     for (int n = 1; n <= kMaxKeptFiles; ++n) {
         const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
-        if (::link(targetName.constData(), name.constData()) == 0)
+        if (links) {
+            if (Link(targetName.constData(), name.constData()) == 0)
+                return name;
+            if (errno == EEXIST)
+                continue;
+            if (!Unsupported(errno))
+                break;
+            links = false;
+        }
+        const int error = CopyToNewFile(targetName, name);
+        if (error == 0) {
+            // The new name lasting before the file it copies is replaced.
+            const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+            const FileDescriptor dir(
+                ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (dir.get() >= 0)
+                ::fsync(dir.get());
             return name;
-        if (errno != EEXIST)
+        }
+        if (error != EEXIST)
             break;
     }
     return QByteArray();
@@ -223,8 +323,10 @@ bool WriteFileAtomically(const QString& target, const QByteArray& bytes) {
         ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (fd.get() < 0)
         return false;
-    bool ok = (!existing || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-              WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    // The old file's mode is kept where the file system has modes; where it
+    // has none, the new file simply gets the file system's.
+    bool ok = !existing || ChangeMode(fd.get(), st.st_mode & 07777) == 0 || Unsupported(errno);
+    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     ok = fd.Close() && ok;
     ok = ok && ::rename(tempName.constData(), targetName.constData()) == 0;
     if (!ok) {
@@ -366,4 +468,8 @@ private:
 
 std::unique_ptr<RegistryBackend> CreateRegistryBackend() {
     return std::make_unique<FileRegistryBackend>();
+}
+
+FileCallHook SetFileCallHookForTesting(FileCallHook hook) {
+    return std::exchange(CallHook(), std::move(hook));
 }

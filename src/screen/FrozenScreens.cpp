@@ -5,8 +5,14 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace {
+
+DesktopGrabHook& Hook() {
+    static DesktopGrabHook hook;
+    return hook;
+}
 
 // Scales that differ by less than this are the same: a picture's edges are
 // whole pixels, so its scale is off from the desktop's by up to one pixel
@@ -18,6 +24,18 @@ int Rounded(qreal value) {
 }
 
 } // namespace
+
+std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens, GrabFailure* failure) {
+    GrabFailure why = GrabFailure::Refused;
+    std::vector<QImage> pictures = Hook() ? Hook()(screens, why) : GrabDesktop(screens, why);
+    if (failure)
+        *failure = why;
+    return pictures;
+}
+
+DesktopGrabHook SetDesktopGrabHookForTesting(DesktopGrabHook hook) {
+    return std::exchange(Hook(), std::move(hook));
+}
 
 std::vector<QImage> GrabEachScreen(const QList<QScreen*>& screens) {
     std::vector<QImage> pictures;

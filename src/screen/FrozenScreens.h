@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <functional>
 #include <vector>
 
 class QScreen;
@@ -19,7 +20,25 @@ class QScreen;
 // Wayland session, decided at run time since one build serves both, the
 // desktop portal takes one picture of the whole desktop, which is cut into
 // the screens' parts.
-std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens);
+//
+// When it gives none, `failure` (unless null) says why.
+enum class GrabFailure {
+    Refused,    // the desktop does not let the program read its pixels: a
+                // screen gives none, or the portal is missing, refuses or is
+                // cancelled
+    Unreadable, // the portal answered, but with no file that reads as a picture
+    NoAnswer,   // the portal did not answer within the wait
+};
+std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens, GrabFailure* failure = nullptr);
+
+// The desktop's own way of GrabEveryScreen, without the tests' hook.
+std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure);
+
+// Tests stand in for the desktop's answer as a whole (the pictures, or none
+// and why); returns the previous hook. An empty hook restores the real grab.
+using DesktopGrabHook =
+    std::function<std::vector<QImage>(const QList<QScreen*>& screens, GrabFailure& failure)>;
+DesktopGrabHook SetDesktopGrabHookForTesting(DesktopGrabHook hook);
 
 // The screens one by one through GrabScreen; empty when one gives nothing.
 std::vector<QImage> GrabEachScreen(const QList<QScreen*>& screens);

@@ -20,10 +20,15 @@ bool WaylandSession() {
 
 } // namespace
 
-std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens) {
+std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure) {
+    failure = GrabFailure::Refused;
     if (!WaylandSession())
         return GrabEachScreen(screens);
     const PortalScreenshot shot = TakePortalScreenshot(kPortalWaitMs);
+    if (shot.outcome == PortalOutcome::Unreadable)
+        failure = GrabFailure::Unreadable;
+    else if (shot.outcome == PortalOutcome::NoAnswer)
+        failure = GrabFailure::NoAnswer;
     if (shot.outcome != PortalOutcome::Picture)
         return {};
     std::vector<ScreenPlace> places;

@@ -1,6 +1,7 @@
 #include "screen/FrozenScreens.h"
 
 // Qt reads every screen of the desktop here (Windows).
-std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens) {
+std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure) {
+    failure = GrabFailure::Refused;
     return GrabEachScreen(screens);
 }

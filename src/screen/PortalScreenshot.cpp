@@ -8,10 +8,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -24,10 +26,47 @@ const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kResponse = QStringLiteral("Response");
 
-// How far a file's modification time may lie before the request and still
-// count as written for it: file systems that keep whole seconds (or two)
-// round the time down.
+// How far a file's modification time may lie before the request (or after
+// the answer) and still count as written for it: file systems that keep
+// whole seconds (or two) round the time down, and a file server's clock may
+// be a little off.
 constexpr qint64 kFileTimeSlackMs = 2000;
+
+// Where a portal backend writes the picture it answers with: the GNOME
+// backend has the shell save "Screenshot.png" ("Screenshot-1.png", ...) in
+// the user's Pictures folder; the wlroots backend has grim write
+// "/tmp/out.png", whatever TMPDIR says. Canonical paths; a folder that does
+// not exist is left out.
+QStringList PortalFolders() {
+    QStringList folders;
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+          QStringLiteral("/tmp")}) {
+        const QString canonical =
+            folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            folders << canonical;
+    }
+    return folders;
+}
+
+// Whether the file at `path` (as the answer named it) is one that the
+// portal plainly wrote for this request, asked at `asked` and answered at
+// `answered`: a regular file itself (no link), in a folder where portals
+// write, named by a plain path, modified within the request's own time. A
+// user's file that the answer happens to name is never one.
+bool WrittenForRequest(const QString& path, const QDateTime& asked, const QDateTime& answered) {
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return false; // "." or ".." in it: no portal names its file so
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile())
+        return false;
+    const QDateTime modified = file.lastModified().toUTC();
+    if (modified < asked.addMSecs(-kFileTimeSlackMs) ||
+        modified > answered.addMSecs(kFileTimeSlackMs))
+        return false;
+    return PortalFolders().contains(QFileInfo(file.absolutePath()).canonicalFilePath());
+}
 
 // A token of its own for each request of this process; the portal accepts
 // letters, digits and underscores.
@@ -84,25 +123,24 @@ private:
     QString path_;
 };
 
-// Reads the picture that the answer names and removes its file when the
-// portal wrote it for this request.
+// Reads the picture that the answer names, and removes its file when it is
+// a picture that the portal wrote for this request.
 PortalScreenshot ReadAnswer(const QVariantMap& results, const QDateTime& asked) {
+    const QDateTime answered = QDateTime::currentDateTimeUtc();
     PortalScreenshot shot;
     shot.outcome = PortalOutcome::Unreadable;
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile())
         return shot;
-    const QString path = uri.toLocalFile();
-    const QFileInfo file(path);
-    if (!file.isFile())
-        return shot;
-    const bool written = file.lastModified().msecsTo(asked) <= kFileTimeSlackMs;
+    const QString path = uri.toLocalFile(); // with every %-escape decoded
+    if (!QFileInfo(path).isFile())
+        return shot; // nothing to read, and no pipe to wait on
     QImageReader reader(path);
     QImage picture = reader.read();
-    if (written)
-        QFile::remove(path);
     if (picture.isNull())
         return shot;
+    if (WrittenForRequest(path, asked, answered))
+        QFile::remove(path);
     if (picture.format() != QImage::Format_RGB32)
         picture.convertTo(QImage::Format_RGB32);
     picture.setDevicePixelRatio(1);

@@ -30,7 +30,10 @@ struct PortalScreenshot {
 // false) and waits for the answer, at most `maxWaitMs` milliseconds. The
 // event loop runs meanwhile, all but user input: no window of the program
 // takes a key or a click during the wait. The file that the portal wrote for
-// this request (one modified since the request was made) is removed once
-// read, whether it reads as a picture or not: a capture leaves no file
-// behind, and a file that was there before is never touched.
+// this request is removed once read as a picture, so a capture leaves no
+// file behind: a regular file (no link) in a folder where portals write their
+// pictures (the user's Pictures folder, /tmp), named by a plain path and
+// modified between the request and the answer. Any other file is never
+// touched: one that was there before, a user's file saved meanwhile or named
+// by a path that leads elsewhere, one that is no picture.
 PortalScreenshot TakePortalScreenshot(int maxWaitMs);
