@@ -85,6 +85,8 @@ build_tree() {
         # Paths below the clone's parent count as relative, so clones side by
         # side share the cache.
         export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$KROMLO_ROOT")}" CCACHE_NOHASHDIR=1
+        # What ccache needs to cache files compiled with a precompiled header.
+        export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" &&
