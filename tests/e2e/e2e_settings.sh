@@ -60,4 +60,54 @@ wait_until "preview not white after the restart" shows $((WIN_X + 70)) $((WIN_Y 
 
 xdotool key Escape
 wait_app_exit
+
+# Two instances open at once on one settings file, started before either
+# saves: a close keeps what the other saved in the slots this one left alone;
+# where both changed a slot, the last close wins.
+
+# start_instance NAME: starts an instance and keeps its process and window
+# under NAME.
+start_instance() {
+    start_app
+    eval "${1}_PID=$APP_PID ${1}_WIN=$MAIN_WIN"
+}
+
+# use NAME: the instance that the helpers drive from now on, with the focus.
+use() {
+    eval "APP_PID=\$${1}_PID MAIN_WIN=\$${1}_WIN"
+    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
+    WIN_X=$X
+    WIN_Y=$Y
+    xdotool windowfocus --sync "$MAIN_WIN"
+}
+
+# stored_slots: the file's seven slot colors in one line.
+stored_slots() {
+    grep '^"Color' "$(settings_file)" | tr -d '\r' | cut -d'"' -f4 | paste -sd' '
+}
+
+# Each row: the slot and color that A parks, the same for B, which closes
+# first, and the seven slots stored once both have closed.
+while read -r slot_a color_a slot_b color_b first want; do
+    rm -f "$(settings_file)"
+    start_instance A
+    # The second window opens on top of the first: move the first aside.
+    xdotool windowmove "$A_WIN" 100 100
+    start_instance B
+    use A
+    park "$color_a" "$slot_a" s
+    use B
+    park "$color_b" "$slot_b" s
+    for name in "$first" $([ "$first" = A ] && echo B || echo A); do
+        use "$name"
+        xdotool key Escape
+        wait_app_exit
+    done
+    [ "$(stored_slots)" = "$want" ] || fail "A parks $color_a in slot $slot_a, B $color_b in slot $slot_b, $first closes first: the file holds $(stored_slots), expected $want"
+done <<'ROWS'
+1 FF0000 2 0000FF A $000000FF $00FF0000 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 2 0000FF B $000000FF $00FF0000 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 1 00FF00 A $0000FF00 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 1 00FF00 B $000000FF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+ROWS
 echo "e2e settings: ok"

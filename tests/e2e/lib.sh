@@ -35,7 +35,7 @@ start_app() {
     APP_PID=$!
     MAIN_WIN=""
     for _ in $(seq 200); do
-        MAIN_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
+        MAIN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
         [ -n "$MAIN_WIN" ] && break
         kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$E2E_TMP/app.log")"
         sleep 0.05
