@@ -3,7 +3,7 @@
 # Ctrl+C or a closed terminal send close the program as its Close button does,
 # so what the user parked in a slot is saved and the program ends with status
 # 0, also while a modal window is open, and a second signal during the save
-# does not cut it short.
+# does not cut it short. A session manager's logout saves as well.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
@@ -87,4 +87,29 @@ app_state
 [ -f "$(settings_file)" ] && fail "an ignored SIGINT saved the settings"
 xdotool key Escape
 wait_app_exit
+# A logout through an X11 session manager: its request to save, which may be
+# all a program hears before it is ended, saves the settings while the
+# program runs on; the end that follows closes the program.
+[ -n "${KROMLO_SESSION_MANAGER:-}" ] || fail "KROMLO_SESSION_MANAGER is not set"
+rm -f "$(settings_file)"
+coproc SM { "$KROMLO_SESSION_MANAGER" 2>"$E2E_TMP/sm.log"; }
+# sm_says LINE: the session manager's next line is LINE.
+sm_says() {
+    local line=""
+    read -r -t 10 -u "${SM[0]}" line || true
+    [ "$line" = "$1" ] || fail "the session manager said '$line', not '$1': $(cat "$E2E_TMP/sm.log")"
+}
+read -r -t 10 -u "${SM[0]}" address || fail "the session manager did not start"
+start_app SESSION_MANAGER="$address"
+sm_says registered
+park 0F0E0D 4 s
+echo save >&"${SM[1]}"
+sm_says saved
+[ "$(stored 4)" = '$000D0E0F' ] || fail "the request to save left slot 4 as $(stored 4)"
+app_state
+[ "$APP_STATE" = running ] || fail "the request to save ended the program: $APP_STATE"
+echo die >&"${SM[1]}"
+sm_says closed
+wait_app_exit
+[ "$(stored 4)" = '$000D0E0F' ] || fail "after the end, slot 4 holds $(stored 4)"
 echo "e2e session end: ok"
