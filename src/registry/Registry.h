@@ -70,8 +70,9 @@ public:
     // flushed once rather than once per value. The lock is held from here on
     // (when it can be had within its wait), so what the update reads is what
     // the file holds when the update is stored; other programs' writes wait
-    // for it. Each write is still checked when it is made, and reads see it
-    // at once. An update already open goes on.
+    // for it, and so do writes through another TRegistry of this program.
+    // Each write is still checked when it is made, and reads see it at once.
+    // An update already open goes on.
     void BeginUpdate();
 
     // Stores the update's writes. When that fails, none of them is stored and

@@ -33,14 +33,18 @@ other_window_open() {
     [ -n "$shown" ] && [ "$shown" != "$MAIN_WIN" ]
 }
 
-# Each row: the signal, and the window open when it comes: "-" for none, or
-# the accelerator of the main window's button that opens it (the About box,
-# the color dialog, the capture).
-while read -r signal opener; do
+# Each row: the signal, and the windows open when it comes: "-" for none, or
+# the accelerator of the main window's button that opens one (the About box,
+# the color dialog, the capture), and then of the About box's licence button.
+while read -r signal opener inner; do
     start_parked 0A0B0C
     if [ "$opener" != - ]; then
         xdotool key "$opener"
         wait_until "$opener opened no window" other_window_open
+    fi
+    if [ -n "$inner" ]; then
+        xdotool key "$inner"
+        wait_until "$inner opened no window" visible_windows 3
     fi
     kill -"$signal" "$APP_PID"
     wait_app_exit
@@ -51,6 +55,7 @@ TERM -
 INT -
 HUP -
 TERM alt+h
+TERM alt+h alt+l
 TERM alt+d
 HUP alt+d
 TERM alt+s
