@@ -4,6 +4,8 @@
 # so what the user parked in a slot is saved and the program ends with status
 # 0, also while a modal window is open, and a second signal during the save
 # does not cut it short. A session manager's logout saves as well.
+# The $ in single quotes is part of the stored color texts.
+# shellcheck disable=SC2016
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
