@@ -2,6 +2,7 @@
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
 #include "platform/Resources.h"
+#include "platform/SessionEnd.h"
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     TColorDialog::KeepCustomColorsPrivate();
 
     TColorForm form;
+    EndWithSession(&form, [&form] { form.FormClose(&form); });
     form.show();
     // With no window manager nothing else activates the window.
     form.activateWindow();

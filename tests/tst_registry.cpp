@@ -141,6 +141,7 @@ private slots:
     void configFolder();
     void symbolicLinkStays();
     void concurrentWritersKeepEachOthersValues();
+    void updateStoresOnWhatItRead();
     void killedWriterLeavesACompleteFile();
 
 private:
@@ -695,6 +696,33 @@ void TestRegistry::concurrentWritersKeepEachOthersValues() {
         QCOMPARE(doc->Value(kKey, "A" + QString::number(i)), RegValue::Dword(i));
         QCOMPARE(doc->Value(kKey, "B" + QString::number(i)), RegValue::Dword(i));
     }
+}
+
+// What an update reads is what the store holds when the update is stored:
+// another program's write cannot fall in between and be lost under the
+// update's writes; it waits and lands after them.
+void TestRegistry::updateStoresOnWhatItRead() {
+    {
+        TRegistry setup;
+        QVERIFY(setup.OpenKey(kKeyPath, true));
+        setup.WriteInteger("C0", 5);
+    }
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    registry.BeginUpdate();
+    const int read = registry.ReadInteger("C0");
+    QProcess other; // writes C0 = 0
+    other.start(QCoreApplication::applicationFilePath(), {"--write-values", "C", "1"});
+    QVERIFY(other.waitForStarted(10000));
+    // Time for the other program to write, were it not held back.
+    QVERIFY(!other.waitForFinished(1000));
+    registry.WriteInteger("C0", read + 1);
+    registry.EndUpdate();
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(other.exitCode(), 0);
+    const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+    QVERIFY(doc);
+    QCOMPARE(doc->Value(kKey, "C0"), RegValue::Dword(0));
 }
 
 // A saving program killed at random moments: the file always loads with

@@ -226,6 +226,8 @@ private slots:
     void writeFailureKeepsWindowOpen_data();
     void writeFailureKeepsWindowOpen();
     void instancesClosingTogetherNeverMix();
+    void twoWindowsKeepEachOthersSlots_data();
+    void twoWindowsKeepEachOthersSlots();
     void placeLeftToDesktop_data();
     void placeLeftToDesktop();
 };
@@ -617,6 +619,75 @@ void TestSettings::instancesClosingTogetherNeverMix() {
     }
     QVERIFY2(OneSaver(ReadAll(SettingsPath()), &why) > 0, qPrintable(why));
     QVERIFY(seen.contains(1) || seen.contains(2)); // the savers were seen at work
+}
+
+void TestSettings::twoWindowsKeepEachOthersSlots_data() {
+    QTest::addColumn<QStringList>("values");  // value lines of the file both windows load
+    QTest::addColumn<QList<int>>("slotsA");   // what window A's slots hold when it closes
+    QTest::addColumn<QList<int>>("slotsB");   // what window B's slots hold when it closes
+    QTest::addColumn<QString>("otherName");   // a value another program writes
+    QTest::addColumn<QVariant>("otherValue"); // between the two closes (int: a number)
+    QTest::addColumn<QList<int>>("stored");   // the slots in the file after both closed
+
+    const QList<int> aRed{kRed, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite};
+    const QList<int> bBlue{kWhite, 0xFF0000, kWhite, kWhite, kWhite, kWhite, kWhite};
+    const QList<int> bGreen{0x00FF00, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite};
+    QTest::newRow("no file: A slot 1, B slot 2")
+        << QStringList() << aRed << bBlue << QString() << QVariant()
+        << QList<int>{kRed, 0xFF0000, kWhite, kWhite, kWhite, kWhite, kWhite};
+    QTest::newRow("both changed slot 1: the last close wins")
+        << QStringList() << aRed << bGreen << QString() << QVariant() << bGreen;
+    // B has stored colors; it changes slot 7 and keeps its other slots, as
+    // stored in whichever form; A's red in slot 1 stays.
+    QTest::newRow("stored colors in other forms")
+        << QStringList{"\"Color1\"=\"$00123456\"", "\"Color2\"=\"clRed\"", "\"Color3\"=\"255\""}
+        << QList<int>{kRed, kRed, kRed, kWhite, kWhite, kWhite, kWhite}
+        << QList<int>{0x123456, kRed, kRed, kWhite, kWhite, kWhite, 0x0000AA} << QString()
+        << QVariant() << QList<int>{kRed, kRed, kRed, kWhite, kWhite, kWhite, 0x0000AA};
+    // What the file holds for an unchanged slot cannot be read at B's close:
+    // B writes the color it started with.
+    QTest::newRow("slot 4 unreadable at the close")
+        << QStringList() << aRed << bBlue << "Color4" << QVariant(1)
+        << QList<int>{kRed, 0xFF0000, kWhite, kWhite, kWhite, kWhite, kWhite};
+    QTest::newRow("slot 5 no color at the close")
+        << QStringList() << aRed << bBlue << "Color5" << QVariant("bluish")
+        << QList<int>{kRed, 0xFF0000, kWhite, kWhite, kWhite, kWhite, kWhite};
+}
+
+// Two windows open at once, each started from the same file: A closes first,
+// then B. B's close keeps what A saved in the slots B left alone, and stores
+// B's own changes and place.
+void TestSettings::twoWindowsKeepEachOthersSlots() {
+    QFETCH(QStringList, values);
+    QFETCH(QList<int>, slotsA);
+    QFETCH(QList<int>, slotsB);
+    QFETCH(QString, otherName);
+    QFETCH(QVariant, otherValue);
+    QFETCH(QList<int>, stored);
+    if (!values.isEmpty())
+        WriteSettings(SettingsFile(values));
+    ErrorBoxRecorder errors;
+    FormDriver a;
+    FormDriver b;
+    const QPoint placeB = kLayoutPos + QPoint(30, 20);
+    b.form()->move(placeB);
+    for (int n = 1; n <= 7; ++n) {
+        a.form()->SlotPanel(n)->setColor(slotsA[n - 1]);
+        b.form()->SlotPanel(n)->setColor(slotsB[n - 1]);
+    }
+    QVERIFY(a.form()->close());
+    QCOMPARE(StoredValues(), SavedValues(kLayoutPos, slotsA));
+    if (!otherName.isEmpty()) {
+        TRegistry other;
+        QVERIFY(other.OpenKey(QStringLiteral("\\Software\\Vellmark\\Kromlo"), false));
+        if (otherValue.typeId() == QMetaType::Int)
+            other.WriteInteger(otherName, otherValue.toInt());
+        else
+            other.WriteString(otherName, otherValue.toString());
+    }
+    QVERIFY(b.form()->close());
+    QCOMPARE(StoredValues(), SavedValues(placeB, stored));
+    QCOMPARE(errors.messages, QStringList());
 }
 
 void TestSettings::placeLeftToDesktop_data() {

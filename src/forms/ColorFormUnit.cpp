@@ -369,9 +369,14 @@ bool TColorForm::FormClose(QObject*) {
 }
 
 void TColorForm::LoadSettings() {
+    startSlots_.fill(std::nullopt);
     TRegistry registry;
-    if (!registry.OpenKeyReadOnly(kSettingsKey))
+    if (!registry.OpenKeyReadOnly(kSettingsKey)) {
+        // Nothing stored yet: every slot starts white, as the file has it.
+        for (int n = 1; n <= 7; ++n)
+            startSlots_[n - 1] = SlotPanel(n)->Color();
         return;
+    }
     // Where the desktop places the windows itself, the stored place is still
     // read, so that a value the program cannot read stops the load as
     // anywhere, but not applied.
@@ -389,7 +394,28 @@ void TColorForm::LoadSettings() {
         const QString name = QStringLiteral("Color%1").arg(n);
         if (registry.ValueExists(name))
             SlotPanel(n)->setColor(TextToColor(registry.ReadString(name)));
+        startSlots_[n - 1] = SlotPanel(n)->Color();
     }
+}
+
+TColor TColorForm::SlotColorToSave(TRegistry& registry, int n) const {
+    const TColor shown = SlotPanel(n)->Color();
+    const std::optional<TColor>& start = startSlots_[n - 1];
+    // Changed here, or never read (the load stopped before it): this
+    // window's color.
+    if (!start || *start != shown)
+        return shown;
+    // Unchanged here: what the file holds now, which another window may have
+    // saved since this one started; the start color when that is gone or
+    // cannot be read. Reading here reports nothing: the save's messages are
+    // those of its writes.
+    const QString name = QStringLiteral("Color%1").arg(n);
+    try {
+        if (registry.ValueExists(name))
+            return TextToColor(registry.ReadString(name));
+    } catch (const Exception&) {
+    }
+    return shown;
 }
 
 void TColorForm::SaveSettings() {
@@ -398,8 +424,13 @@ void TColorForm::SaveSettings() {
         return;
     // One change of the store for all nine values: another instance closing
     // at the same time cannot mix its values into ours, and the disk is
-    // flushed once. A value that fails still stops the save there.
+    // flushed once. A value that fails still stops the save there. The slots
+    // this window left alone are read within the update, so what another
+    // window saved in them stays.
     registry.BeginUpdate();
+    std::array<TColor, 7> slotColors{};
+    for (int n = 1; n <= 7; ++n)
+        slotColors[n - 1] = SlotColorToSave(registry, n);
     // Where the window's place cannot be known, the stored one stays as it
     // is, for a later session on a desktop that tells.
     if (CanPlaceWindows()) {
@@ -407,8 +438,7 @@ void TColorForm::SaveSettings() {
         registry.WriteInteger(QStringLiteral("Left"), x());
     }
     for (int n = 1; n <= 7; ++n)
-        registry.WriteString(QStringLiteral("Color%1").arg(n),
-                             ColorToHexText(SlotPanel(n)->Color()));
+        registry.WriteString(QStringLiteral("Color%1").arg(n), ColorToHexText(slotColors[n - 1]));
     registry.EndUpdate();
 }
 

@@ -4,10 +4,13 @@
 #include "ui_ColorFormUnit.h"
 
 #include <QWidget>
+#include <array>
+#include <optional>
 
 class QAction;
 class TColorDialog;
 class TPopupMenu;
+class TRegistry;
 
 // The main window: the current color in a large preview, three scroll bars,
 // three decimal fields and a hex field kept in step with it, seven color slots,
@@ -74,11 +77,19 @@ private:
     void ShowColorInScrollBars(TColor color);
     void LoadSettings();
     void SaveSettings();
+    // The color a save writes for slot n (1..7).
+    TColor SlotColorToSave(TRegistry& registry, int n) const;
     void DecimalFieldExit(TCurrencyEdit* field);
     void KeepOnSomeScreen();
     void FitToFont();
     void CreateMenus();
     void ConnectHandlers();
+
+    // Each slot's color once the load has read its value (or found none);
+    // empty for a slot the load did not reach. A close leaves a slot that
+    // still shows this color to whatever the file holds then, so two
+    // windows open at once do not undo each other's slots.
+    std::array<std::optional<TColor>, 7> startSlots_;
 };
 
 // The program's main window: set by its constructor, cleared by its

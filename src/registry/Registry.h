@@ -67,9 +67,12 @@ public:
     // Starts an update: the writes until EndUpdate become one change of the
     // store. Outside Windows the settings file is then replaced once, under
     // one lock, so another program sees all of them or none, and the disk is
-    // flushed once rather than once per value. Each write is still checked
-    // when it is made, and reads see it at once. An update already open goes
-    // on.
+    // flushed once rather than once per value. The lock is held from here on
+    // (when it can be had within its wait), so what the update reads is what
+    // the file holds when the update is stored; other programs' writes wait
+    // for it, and so do writes through another TRegistry of this program.
+    // Each write is still checked when it is made, and reads see it at once.
+    // An update already open goes on.
     void BeginUpdate();
 
     // Stores the update's writes. When that fails, none of them is stored and

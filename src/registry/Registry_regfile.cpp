@@ -6,8 +6,9 @@
 // Each change is a read-modify-write of the whole file under an exclusive lock
 // on the folder that holds it, so two programs saving at once keep each
 // other's values; an update makes all its writes one such change, so another
-// program sees all of them or none. The new text goes to "Kromlo.reg.tmp"
-// (only ever written under the lock), is flushed to disk and renamed over the
+// program sees all of them or none. An update holds the lock from its start,
+// so what it reads is what the file holds when its writes are stored. The new text goes to
+// "Kromlo.reg.tmp" (only ever written under the lock), is flushed to disk and renamed over the
 // file: a crash at any moment leaves either the old or the new complete file.
 // Readers take no lock.
 //
@@ -35,6 +36,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,12 +343,19 @@ bool WriteFileAtomically(const QString& target, const QByteArray& bytes) {
     return true;
 }
 
-// One change of the settings file: read it, change it, replace it, all under
-// the write lock. False, with the file left as it was, when any step fails.
-bool ChangeFile(const std::function<void(RegDocument&)>& change) {
+// Takes the write lock on the settings folder, making the folder first when
+// needed; false when either cannot be done.
+bool LockSettingsFolder(WriteLock& lock) {
     const QString folder = SettingsFolder();
+    return QDir().mkpath(folder) && lock.Acquire(folder);
+}
+
+// One change of the settings file: read it, change it, replace it, all under
+// the write lock (taken here unless `held` says the caller holds it). False,
+// with the file left as it was, when any step fails.
+bool ChangeFile(const std::function<void(RegDocument&)>& change, bool held = false) {
     WriteLock lock;
-    if (!QDir().mkpath(folder) || !lock.Acquire(folder))
+    if (!held && !LockSettingsFolder(lock))
         return false;
     const QString target = WriteTarget(SettingsFile());
     if (!MayReplace(QFile::encodeName(target)))
@@ -389,7 +398,7 @@ public:
             // Creating the key is the only change an open makes on disk; a
             // damaged file is kept aside by it.
             if (!create || loaded == LoadResult::Unreadable ||
-                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }))
+                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }, updateLock_ != nullptr))
                 return false;
         }
         key_ = key;
@@ -437,18 +446,29 @@ public:
         return ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); });
     }
 
-    void BeginUpdate() override { updating_ = true; }
+    void BeginUpdate() override {
+        updating_ = true;
+        // Held until the update is stored, so no other program's change
+        // falls between what the update reads and what it writes. When the
+        // lock cannot be had now, the store tries again for it.
+        updateLock_ = std::make_unique<WriteLock>();
+        if (!LockSettingsFolder(*updateLock_))
+            updateLock_.reset();
+    }
 
     bool EndUpdate() override {
         updating_ = false;
+        const std::unique_ptr<WriteLock> lock = std::move(updateLock_);
         const std::vector<HeldWrite> held = std::move(held_);
         held_.clear();
         if (held.empty())
             return true;
-        return ChangeFile([&held](RegDocument& d) {
-            for (const HeldWrite& w : held)
-                d.SetValue(w.key, w.name, w.value);
-        });
+        return ChangeFile(
+            [&held](RegDocument& d) {
+                for (const HeldWrite& w : held)
+                    d.SetValue(w.key, w.name, w.value);
+            },
+            lock != nullptr);
     }
 
 private:
@@ -461,7 +481,8 @@ private:
     QString key_ = kRootKey; // full path of the open key
     bool readOnly_ = false;  // the root key itself is writable, as on Windows
     bool updating_ = false;
-    std::vector<HeldWrite> held_; // in the order written
+    std::vector<HeldWrite> held_;           // in the order written
+    std::unique_ptr<WriteLock> updateLock_; // during an update, when it could be had
 };
 
 } // namespace

@@ -7,55 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 
-# wait_until WHAT COMMAND...: polls COMMAND for up to 5 s; fails naming WHAT.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    fail "$what"
-}
-
-window_at() { # X Y
-    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
-    [ "$X,$Y" = "$1,$2" ]
-}
-
-shows() { # X Y RRGGBB
-    [ "$(pixel "$1" "$2")" = "$3" ]
-}
-
-visible_windows() { # N: the program shows N windows (the main window, a menu)
-    [ "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l)" = "$1" ]
-}
-
-# slot_center N: the middle of slot N (25x25 panels 30 pixels apart in the
-# slot group box at window (7,134)), as "X Y" on the screen.
-slot_center() {
-    echo "$((WIN_X + 7 + 7 + 30 * ($1 - 1) + 12)) $((WIN_Y + 134 + 17 + 12))"
-}
-
-# park RRGGBB N MENUKEYS...: makes the color current by typing it, then saves
-# it to slot N through the slot's context menu, chosen with MENUKEYS.
-park() {
-    local hex=$1 slot=$2
-    shift 2
-    # S&ettings focuses the hex field and selects its text, but only when the
-    # focus comes from elsewhere: Tab first, since the last park left it there.
-    xdotool key Tab alt+e
-    xdotool type --delay 20 "$hex"
-    wait_until "the preview does not show $hex" shows $((WIN_X + 70)) $((WIN_Y + 70)) "$hex"
-    # shellcheck disable=SC2046
-    xdotool mousemove $(slot_center "$slot") click 3
-    wait_until "no menu on slot $slot" visible_windows 2
-    xdotool key "$@"
-    wait_until "the menu stays open" visible_windows 1
-    # shellcheck disable=SC2046
-    wait_until "slot $slot does not show $hex" shows $(slot_center "$slot") "$hex"
-}
-
 # check_slots WHEN: slots 2 and 5 show the parked colors, the others white.
 check_slots() {
     local n want
@@ -109,4 +60,54 @@ wait_until "preview not white after the restart" shows $((WIN_X + 70)) $((WIN_Y 
 
 xdotool key Escape
 wait_app_exit
+
+# Two instances open at once on one settings file, started before either
+# saves: a close keeps what the other saved in the slots this one left alone;
+# where both changed a slot, the last close wins.
+
+# start_instance NAME: starts an instance and keeps its process and window
+# under NAME.
+start_instance() {
+    start_app
+    eval "${1}_PID=$APP_PID ${1}_WIN=$MAIN_WIN"
+}
+
+# use NAME: the instance that the helpers drive from now on, with the focus.
+use() {
+    eval "APP_PID=\$${1}_PID MAIN_WIN=\$${1}_WIN"
+    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
+    WIN_X=$X
+    WIN_Y=$Y
+    xdotool windowfocus --sync "$MAIN_WIN"
+}
+
+# stored_slots: the file's seven slot colors in one line.
+stored_slots() {
+    grep '^"Color' "$(settings_file)" | tr -d '\r' | cut -d'"' -f4 | paste -sd' '
+}
+
+# Each row: the slot and color that A parks, the same for B, which closes
+# first, and the seven slots stored once both have closed.
+while read -r slot_a color_a slot_b color_b first want; do
+    rm -f "$(settings_file)"
+    start_instance A
+    # The second window opens on top of the first: move the first aside.
+    xdotool windowmove "$A_WIN" 100 100
+    start_instance B
+    use A
+    park "$color_a" "$slot_a" s
+    use B
+    park "$color_b" "$slot_b" s
+    for name in "$first" $([ "$first" = A ] && echo B || echo A); do
+        use "$name"
+        xdotool key Escape
+        wait_app_exit
+    done
+    [ "$(stored_slots)" = "$want" ] || fail "A parks $color_a in slot $slot_a, B $color_b in slot $slot_b, $first closes first: the file holds $(stored_slots), expected $want"
+done <<'ROWS'
+1 FF0000 2 0000FF A $000000FF $00FF0000 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 2 0000FF B $000000FF $00FF0000 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 1 00FF00 A $0000FF00 $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+1 FF0000 1 00FF00 B $000000FF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF $00FFFFFF
+ROWS
 echo "e2e settings: ok"

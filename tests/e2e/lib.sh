@@ -28,13 +28,14 @@ start_xvfb() {
     start_private_xvfb "$E2E_TMP" "${1:-1024x768}" || fail "Xvfb did not start"
 }
 
-# start_app [env...]: starts the program and waits for its main window.
+# start_app [env...]: starts the program and waits for its main window. Of
+# several instances, the window of the one started last.
 start_app() {
     env "$@" "$KROMLO_BIN" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
     MAIN_WIN=""
     for _ in $(seq 200); do
-        MAIN_WIN=$(xdotool search --onlyvisible --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
+        MAIN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
         [ -n "$MAIN_WIN" ] && break
         kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$E2E_TMP/app.log")"
         sleep 0.05
@@ -70,6 +71,55 @@ wait_app_exit() {
     kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
     wait "$APP_PID" || fail "the program exited with an error: $(cat "$E2E_TMP/app.log")"
     APP_PID=""
+}
+
+# wait_until WHAT COMMAND...: polls COMMAND for up to 5 s; fails naming WHAT.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    fail "$what"
+}
+
+window_at() { # X Y
+    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
+    [ "$X,$Y" = "$1,$2" ]
+}
+
+shows() { # X Y RRGGBB
+    [ "$(pixel "$1" "$2")" = "$3" ]
+}
+
+visible_windows() { # N: the program shows N windows (the main window, a menu)
+    [ "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l)" = "$1" ]
+}
+
+# slot_center N: the middle of slot N (25x25 panels 30 pixels apart in the
+# slot group box at window (7,134)), as "X Y" on the screen.
+slot_center() {
+    echo "$((WIN_X + 7 + 7 + 30 * ($1 - 1) + 12)) $((WIN_Y + 134 + 17 + 12))"
+}
+
+# park RRGGBB N MENUKEYS...: makes the color current by typing it, then saves
+# it to slot N through the slot's context menu, chosen with MENUKEYS.
+park() {
+    local hex=$1 slot=$2
+    shift 2
+    # S&ettings focuses the hex field and selects its text, but only when the
+    # focus comes from elsewhere: Tab first, since the last park left it there.
+    xdotool key Tab alt+e
+    xdotool type --delay 20 "$hex"
+    wait_until "the preview does not show $hex" shows $((WIN_X + 70)) $((WIN_Y + 70)) "$hex"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(slot_center "$slot") click 3
+    wait_until "no menu on slot $slot" visible_windows 2
+    xdotool key "$@"
+    wait_until "the menu stays open" visible_windows 1
+    # shellcheck disable=SC2046
+    wait_until "slot $slot does not show $hex" shows $(slot_center "$slot") "$hex"
 }
 
 # pixel X Y: the screen's color there as RRGGBB.
