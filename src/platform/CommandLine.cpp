@@ -19,6 +19,14 @@ constexpr FormatName kFormats[] = {
     {"rgb", PickFormat::Rgb},
 };
 
+// Closes the help; the manual page, made from the help, shows a heading
+// ending in ':' as a heading of its own.
+constexpr char kExitStatusHelp[] =
+    "\nExit status:\n"
+    "  0  the window was closed, or --pick printed a color\n"
+    "  1  --pick ended by Esc or could not read the screen, or no display\n"
+    "  2  an unknown option, a wrong value or a stray argument\n";
+
 // The name the usage line gives the program: its file's, as it was started.
 QString ProgramFileName(const QStringList& arguments) {
     const QString name =
@@ -112,7 +120,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         QString text = parser.helpText();
         // Qt's usage line names the program by its whole path, or not at all
         // before an application object exists.
-        text = UsageLine(program) + text.section(QLatin1Char('\n'), 1);
+        text = UsageLine(program) + text.section(QLatin1Char('\n'), 1) +
+               QLatin1String(kExitStatusHelp);
         return Print(text, false, 0);
     }
     if (parser.isSet(version))
