@@ -15,11 +15,16 @@ endif()
 
 include(GNUInstallDirs)
 
-set(KROMLO_APP_ID "com.vellmark.Kromlo")
+set(KROMLO_APP_ID "com.vellmark.kromlo")
 set(KROMLO_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
 
-# The homepage is a value of the build; escape it for the XML file.
+# The homepage and the screenshots' place are values of the build; escape
+# them for the XML file.
 string(REPLACE "&" "&amp;" KROMLO_HOMEPAGE_URL_XML "${KROMLO_HOMEPAGE_URL}")
+string(REGEX REPLACE "/$" "" kromlo_site "${KROMLO_HOMEPAGE_URL}")
+set(KROMLO_SCREENSHOTS_URL "${kromlo_site}/kromlo/screenshots" CACHE STRING
+    "Web folder where the software centre finds the screenshots that the build makes")
+string(REPLACE "&" "&amp;" KROMLO_SCREENSHOTS_URL_XML "${KROMLO_SCREENSHOTS_URL}")
 configure_file("${KROMLO_RESOURCES_DIR}/${KROMLO_APP_ID}.metainfo.xml.in"
     "${PROJECT_BINARY_DIR}/${KROMLO_APP_ID}.metainfo.xml" @ONLY)
 
@@ -34,6 +39,32 @@ install(FILES "${KROMLO_RESOURCES_DIR}/icons/kromlo-32.png"
 install(FILES "${KROMLO_RESOURCES_DIR}/icons/kromlo.svg"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
     RENAME "${KROMLO_APP_ID}.svg")
+
+# The software centre's screenshots, which the metainfo names under
+# KROMLO_SCREENSHOTS_URL: made from the program just built, on a private X
+# display (tools/screenshots.sh), into screenshots/ of the build folder, to
+# be put on the web with each release. Not in the sanitizer build, whose
+# program reports at exit what a screenshot does not need.
+option(KROMLO_SCREENSHOTS "Make the software centre's screenshots (Xvfb, xdotool, ImageMagick)" ON)
+if(KROMLO_SCREENSHOTS AND NOT KROMLO_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+    find_program(KROMLO_XVFB Xvfb)
+    find_program(KROMLO_XDOTOOL xdotool)
+    find_program(KROMLO_IMPORT import)
+    if(KROMLO_XVFB AND KROMLO_XDOTOOL AND KROMLO_IMPORT)
+        set(KROMLO_SCREENSHOTS_DIR "${PROJECT_BINARY_DIR}/screenshots")
+        add_custom_command(
+            OUTPUT "${KROMLO_SCREENSHOTS_DIR}/main-window.png" "${KROMLO_SCREENSHOTS_DIR}/capture.png"
+            COMMAND bash "${PROJECT_SOURCE_DIR}/tools/screenshots.sh" $<TARGET_FILE:kromlo>
+                "${KROMLO_SCREENSHOTS_DIR}" "${PROJECT_SOURCE_DIR}/tests/fonts/narrow.conf"
+            DEPENDS kromlo "${PROJECT_SOURCE_DIR}/tools/screenshots.sh"
+            COMMENT "Making the screenshots from the program"
+            VERBATIM)
+        add_custom_target(kromlo_screenshots ALL
+            DEPENDS "${KROMLO_SCREENSHOTS_DIR}/main-window.png" "${KROMLO_SCREENSHOTS_DIR}/capture.png")
+    else()
+        message(WARNING "No screenshots: Xvfb, xdotool or ImageMagick's import is missing")
+    endif()
+endif()
 
 # The manual page is made from the program's own --help and --version by
 # help2man, so it never drifts from them; compressed as Debian's manual pages

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QLatin1String(kProgramName));
     QApplication::setApplicationVersion(QLatin1String(kProgramVersion));
     // Lets a desktop tie the window to its launcher and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.Kromlo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.kromlo"));
     QApplication::setWindowIcon(AppIcon());
     TColorDialog::KeepCustomColorsPrivate();
     if (request.action == CommandLineRequest::Pick)

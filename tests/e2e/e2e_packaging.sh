@@ -9,7 +9,7 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-APP_ID=com.vellmark.Kromlo
+APP_ID=com.vellmark.kromlo
 BUILD_DIR="$(cd "$(dirname "$KROMLO_BIN")/.." && pwd)" # $1 is <build>/src/kromlo
 
 # need COMMAND PACKAGE: a missing tool fails the test, it never skips it.
@@ -96,17 +96,38 @@ out=$(desktop-file-validate "$ROOT/$DESKTOP" 2>&1) || fail "desktop-file-validat
 echo "desktop-file-validate: ${out:-clean}"
 if grep -Eq '(error|warning):' <<<"$out"; then fail "desktop-file-validate: $out"; fi
 
-out=$(appstreamcli validate --no-net "$ROOT/$METAINFO" 2>&1) || fail "appstreamcli validate: $out"
-echo "appstreamcli validate: $out"
-if grep -Eq '^[EW]:' <<<"$out"; then fail "appstreamcli validate: $out"; fi
+# AppStream's pedantic hints too: a software centre shows what they flag.
+out=$(appstreamcli validate --pedantic --no-net "$ROOT/$METAINFO" 2>&1) || fail "appstreamcli validate: $out"
+echo "appstreamcli validate --pedantic: $out"
+if grep -Eq '^[EWIP]:' <<<"$out"; then fail "appstreamcli validate --pedantic: $out"; fi
 # The tree check also follows the launchable to the installed launcher.
-out=$(appstreamcli validate-tree --no-net "$ROOT" 2>&1) || fail "appstreamcli validate-tree: $out"
-echo "appstreamcli validate-tree: $out"
-if grep -Eq '^[EW]:' <<<"$out"; then fail "appstreamcli validate-tree: $out"; fi
+out=$(appstreamcli validate-tree --pedantic --no-net "$ROOT" 2>&1) || fail "appstreamcli validate-tree: $out"
+echo "appstreamcli validate-tree --pedantic: $out"
+if grep -Eq '^[EWIP]:' <<<"$out"; then fail "appstreamcli validate-tree --pedantic: $out"; fi
 grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$ROOT/$METAINFO" ||
     fail "the metainfo does not launch $APP_ID.desktop"
 grep -q '<url type="homepage">https\?://[^<@]*</url>' "$ROOT/$METAINFO" ||
     fail "the metainfo has no configured homepage: $(grep homepage "$ROOT/$METAINFO")"
+
+# The screenshots that the metainfo names, made by the build from the program:
+# at the sizes the metainfo gives; the main window shows the color typed
+# into it (3A7FC8) in its preview, the capture its lime prompt.
+SHOTS="$BUILD_DIR/screenshots"
+for shot in "main-window.png 640x480" "capture.png 1024x768"; do
+    read -r name size <<<"$shot"
+    [ -s "$SHOTS/$name" ] || fail "the build made no screenshot $SHOTS/$name"
+    [ "$(identify -format '%wx%h' "$SHOTS/$name")" = "$size" ] ||
+        fail "$name is $(identify -format '%wx%h' "$SHOTS/$name"), not $size"
+    grep -Eq "<image type=\"source\" width=\"${size%x*}\" height=\"${size#*x}\">https?://[^<]*/$name</image>" "$ROOT/$METAINFO" ||
+        fail "the metainfo does not name $name at $size"
+done
+count_color() {
+    convert "$1" -depth 8 txt:- | grep -ci "$2"
+}
+[ "$(count_color "$SHOTS/main-window.png" '#3A7FC8')" -gt 10000 ] ||
+    fail "the main window's screenshot shows no preview of 3A7FC8"
+[ "$(convert "$SHOTS/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- | grep -ci '#00FF00')" -gt 500 ] ||
+    fail "the capture's screenshot shows no prompt"
 
 # --- cpack -G DEB ------------------------------------------------------------
 PKG="$E2E_TMP/pkg"
