@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     if (request.action == CommandLineRequest::Print)
         return PrintRequest(request);
     // Without a window system Qt would abort.
-    if (const QString reason = DisplayUnreachableReason(); !reason.isEmpty()) {
+    if (const QString reason = DisplayUnreachableReason(request.platform); !reason.isEmpty()) {
         std::fprintf(stderr, "kromlo: %s\n", reason.toLocal8Bit().constData());
         return 1;
     }

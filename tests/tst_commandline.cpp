@@ -97,6 +97,9 @@ void TestCommandLine::parse() {
     QCOMPARE(request.format, format);
     QCOMPARE(request.exitCode, exitCode);
     QCOMPARE(request.toStderr, toStderr);
+    // Qt's -platform is kept for the display check.
+    const qsizetype platformAt = arguments.indexOf(QStringLiteral("-platform"));
+    QCOMPARE(request.platform, platformAt < 0 ? QString() : arguments.at(platformAt + 1));
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(text),
                                      QRegularExpression::DotMatchesEverythingOption);
     QVERIFY2(pattern.match(request.text).hasMatch(), qPrintable(request.text));
@@ -143,6 +146,8 @@ void TestCommandLine::program_data() {
                                     << "kromlo: unexpected argument 'red'\n" + usage;
     QTest::newRow("no display") << QStringList() << "" << 1 << "" << noDisplay;
     QTest::newRow("--pick, no display") << QStringList{"--pick"} << "" << 1 << "" << noDisplay;
+    QTest::newRow("Qt's -platform xcb, no display")
+        << QStringList{"-platform", "xcb"} << "" << 1 << "" << noDisplay;
     QTest::newRow("--pick, a display that cannot be opened")
         << QStringList{"--pick", "--format", "rgb"} << ":9999" << 1 << ""
         << "kromlo: no display: the X display ':9999' cannot be opened, and no Wayland "

@@ -92,6 +92,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("form"));
     parser.addOptions({help, version, pick, format});
     // Qt's own options, which the application object takes off the line.
+    const QCommandLineOption platform(QStringLiteral("platform"), QString(),
+                                      QStringLiteral("value"));
     for (const char* qtOption : {"platform", "display", "style"}) {
         QCommandLineOption option(QString::fromLatin1(qtOption), QString(),
                                   QStringLiteral("value"));
@@ -130,6 +132,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
                      false, 0);
 
     CommandLineRequest request;
+    request.platform = parser.value(platform);
     if (parser.isSet(format)) {
         if (!parser.isSet(pick))
             return UsageError(program, QStringLiteral("--format needs --pick"));

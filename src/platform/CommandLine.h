@@ -30,6 +30,7 @@ struct CommandLineRequest {
     QString text;          // for Print: the whole output, ending in a line break
     bool toStderr = false; // for Print: errors go to standard error
     int exitCode = 0;      // for Print: 0 for help and version, 2 for a usage error
+    QString platform;      // Qt's -platform value, empty when not given
 };
 
 // Reads the arguments, the program's own path first (as argv has them). Qt's

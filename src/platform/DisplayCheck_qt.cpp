@@ -1,6 +1,6 @@
 #include "platform/DisplayCheck.h"
 
 // Where the desktop is part of the system (Windows), it is always there.
-QString DisplayUnreachableReason() {
+QString DisplayUnreachableReason(const QString&) {
     return QString();
 }

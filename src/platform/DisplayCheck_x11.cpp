@@ -11,7 +11,8 @@
 #include <cstring>
 
 // The one Linux build runs as an X11 client or, through Qt's Wayland plugin,
-// as a Wayland client. Qt tries the platforms that QT_QPA_PLATFORM lists
+// as a Wayland client. Qt tries the platforms that -platform or else
+// QT_QPA_PLATFORM lists
 // (separated by ';', each with optional ':options'), else X11, or Wayland
 // first in a Wayland session; a platform that is no window system
 // (offscreen, minimal, vnc, ...) always opens.
@@ -61,9 +62,11 @@ bool PlatformReachable(const QByteArray& name) {
 
 } // namespace
 
-QString DisplayUnreachableReason() {
+QString DisplayUnreachableReason(const QString& platform) {
     QList<QByteArray> platforms;
-    for (const QByteArray& entry : qgetenv("QT_QPA_PLATFORM").split(';')) {
+    const QByteArray list =
+        platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platform.toLocal8Bit();
+    for (const QByteArray& entry : list.split(';')) {
         const QByteArray name = entry.split(':').first().trimmed();
         if (!name.isEmpty())
             platforms << name;
