@@ -23,13 +23,13 @@ start_pick() {
         shift
     done
     shift
-    env "${envs[@]}" "$KROMLO_BIN" --pick "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    env "${envs[@]}" "$KROMLO_BIN" --pick "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/app.log" &
     APP_PID=$!
     local win=""
     for _ in $(seq 200); do
         win=$(xdotool search --onlyvisible --name '^CaptureForm$' 2>/dev/null | head -n1 || true)
         [ -n "$win" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "kromlo --pick $* ended early: $(cat "$E2E_TMP/err")"
+        kill -0 "$APP_PID" 2>/dev/null || fail "kromlo --pick $* ended early: $(cat "$E2E_TMP/app.log")"
         sleep 0.05
     done
     [ -n "$win" ] || fail "kromlo --pick $*: no capture window"
@@ -39,19 +39,6 @@ start_pick() {
     sleep 0.1 # the frozen screen shows from the start; the prompt may follow
 }
 
-# end_pick STATUS: the pick ends by itself within a few seconds with STATUS.
-end_pick() {
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the pick did not end"
-    local rc=0
-    wait "$APP_PID" || rc=$?
-    APP_PID=""
-    [ "$rc" = "$1" ] || fail "the pick ended with status $rc, expected $1: $(cat "$E2E_TMP/err")"
-}
-
 # pick_prints X Y TEXT [env...] -- [args...]: a press at device pixel (X, Y)
 # prints TEXT and a line break, and nothing on standard error.
 pick_prints() {
@@ -59,11 +46,11 @@ pick_prints() {
     shift 3
     start_pick "$@"
     xdotool mousemove "$x" "$y" click 1
-    end_pick 0
+    wait_app_exit 0
     [ "$(cat "$E2E_TMP/out")" = "$text" ] ||
         fail "a pick at $x,$y ($*) printed '$(cat "$E2E_TMP/out")', expected '$text'"
     [ "$(tail -c1 "$E2E_TMP/out" | od -An -c | tr -d ' ')" = '\n' ] || fail "no line break after the color"
-    [ ! -s "$E2E_TMP/err" ] || fail "a pick at $x,$y wrote to standard error: $(cat "$E2E_TMP/err")"
+    [ ! -s "$E2E_TMP/app.log" ] || fail "a pick at $x,$y wrote to standard error: $(cat "$E2E_TMP/app.log")"
 }
 
 no_settings_written() {
@@ -87,7 +74,7 @@ pick_prints 700 5 "#$(lower "$(expected 700 5)")" --
 # Any button picks, as in the window's capture.
 start_pick -- --format=hex
 xdotool mousemove 17 29 click 3
-end_pick 0
+wait_app_exit 0
 [ "$(cat "$E2E_TMP/out")" = "$(expected 17 29)" ] || fail "the right button printed '$(cat "$E2E_TMP/out")'"
 
 # Esc prints nothing and exits 1; other keys do nothing.
@@ -96,7 +83,7 @@ xdotool key a Return space
 sleep 0.2
 kill -0 "$APP_PID" 2>/dev/null || fail "a key other than Esc ended the pick"
 xdotool key Escape
-end_pick 1
+wait_app_exit 1
 [ ! -s "$E2E_TMP/out" ] || fail "Esc printed '$(cat "$E2E_TMP/out")'"
 no_settings_written "kromlo --pick"
 
