@@ -12,12 +12,12 @@ if(NOT kromlo_licence_ui MATCHES "<string>(KROMLO TERMS OF USE[^<]*)</string>")
     message(FATAL_ERROR "no terms of use in src/forms/LicenceFormUnit.ui")
 endif()
 set(KROMLO_TERMS "${CMAKE_MATCH_1}")
-foreach(pair "&lt;=<" "&gt;=>" "&quot;=\"" "&apos;='" "&amp;=&")
-    string(FIND "${pair}" "=" eq)
-    string(SUBSTRING "${pair}" 0 ${eq} entity)
-    math(EXPR eq "${eq} + 1")
-    string(SUBSTRING "${pair}" ${eq} -1 character)
-    string(REPLACE "${entity}" "${character}" KROMLO_TERMS "${KROMLO_TERMS}")
+foreach(kromlo_pair "&lt;=<" "&gt;=>" "&quot;=\"" "&apos;='" "&amp;=&")
+    string(FIND "${kromlo_pair}" "=" kromlo_eq)
+    string(SUBSTRING "${kromlo_pair}" 0 ${kromlo_eq} kromlo_entity)
+    math(EXPR kromlo_eq "${kromlo_eq} + 1")
+    string(SUBSTRING "${kromlo_pair}" ${kromlo_eq} -1 kromlo_character)
+    string(REPLACE "${kromlo_entity}" "${kromlo_character}" KROMLO_TERMS "${KROMLO_TERMS}")
 endforeach()
 
 set(KROMLO_VERSION_TEXT "v1.03")
@@ -67,14 +67,20 @@ configure_file("${KROMLO_NOTICES_DIR}/copyright.in"
     "${PROJECT_BINARY_DIR}/notices/THIRD-PARTY-NOTICES.txt" @ONLY)
 
 if(WIN32)
-    # The licence texts, from the Debian machine that cross-builds the program.
-    install(FILES "${PROJECT_BINARY_DIR}/notices/THIRD-PARTY-NOTICES.txt" DESTINATION bin)
+    # Beside Kromlo.exe wherever it is: in the build folder as the build
+    # leaves it, and where it is installed. The licence texts come from the
+    # Debian machine that cross-builds the program.
+    set(kromlo_notice_files "${PROJECT_BINARY_DIR}/notices/THIRD-PARTY-NOTICES.txt")
     foreach(licence LGPL-3 GPL-3)
         if(EXISTS "/usr/share/common-licenses/${licence}")
-            install(FILES "/usr/share/common-licenses/${licence}" DESTINATION bin
-                RENAME "${licence}.txt")
+            configure_file("/usr/share/common-licenses/${licence}"
+                "${PROJECT_BINARY_DIR}/notices/${licence}.txt" COPYONLY)
+            list(APPEND kromlo_notice_files "${PROJECT_BINARY_DIR}/notices/${licence}.txt")
         else()
-            message(WARNING "no /usr/share/common-licenses/${licence} to install beside Kromlo.exe")
+            message(WARNING "no /usr/share/common-licenses/${licence} to put beside Kromlo.exe")
         endif()
     endforeach()
+    # src/CMakeLists.txt copies them beside the program after each build.
+    set(KROMLO_NOTICE_FILES ${kromlo_notice_files})
+    install(FILES ${kromlo_notice_files} DESTINATION bin)
 endif()
