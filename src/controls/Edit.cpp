@@ -123,16 +123,16 @@ void TEdit::mouseReleaseEvent(QMouseEvent* e) {
 
 // The line edit's own menu, with its Paste going through the reader.
 void TEdit::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu* menu = createStandardContextMenu();
-    if (!menu)
+    if (!pasteReader_) {
+        QLineEdit::contextMenuEvent(e);
         return;
+    }
+    QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (pasteReader_) {
-        if (QAction* pasteAction = MenuPasteAction(menu)) {
-            disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
-            connect(pasteAction, &QAction::triggered, this,
-                    [this] { PasteFrom(QClipboard::Clipboard); });
-        }
+    if (QAction* pasteAction = MenuPasteAction(menu)) {
+        disconnect(pasteAction, &QAction::triggered, this, nullptr); // the edit's own paste
+        connect(pasteAction, &QAction::triggered, this,
+                [this] { PasteFrom(QClipboard::Clipboard); });
     }
     menu->popup(e->globalPos());
 }
