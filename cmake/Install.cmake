@@ -74,7 +74,10 @@ find_program(KROMLO_HELP2MAN help2man REQUIRED)
 find_program(KROMLO_GZIP gzip REQUIRED)
 set(KROMLO_MANPAGE "${PROJECT_BINARY_DIR}/kromlo.1")
 add_custom_command(OUTPUT "${KROMLO_MANPAGE}.gz"
-    COMMAND "${KROMLO_HELP2MAN}" --no-info --section 1
+    # In a sanitizer build a leak report at exit would fail the page; leaks
+    # are the tests' business.
+    COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+        "${KROMLO_HELP2MAN}" --no-info --section 1
         --include "${KROMLO_RESOURCES_DIR}/kromlo.h2m"
         --output "${KROMLO_MANPAGE}" $<TARGET_FILE:kromlo>
     COMMAND "${KROMLO_GZIP}" -9nf "${KROMLO_MANPAGE}"
