@@ -1,19 +1,35 @@
 #include "forms/ColorDialog.h"
 #include "forms/ColorFormUnit.h"
+#include "forms/CommandLinePick.h"
+#include "platform/CommandLine.h"
+#include "platform/DisplayCheck.h"
 #include "platform/ErrorBox.h"
 #include "platform/Resources.h"
 #include "platform/SessionEnd.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    // Help, version and usage errors need no display, so they come first.
+    const CommandLineRequest request = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (request.action == CommandLineRequest::Print)
+        return PrintRequest(request);
+    // Without a window system Qt would abort.
+    if (const QString reason = DisplayUnreachableReason(request.platform); !reason.isEmpty()) {
+        std::fprintf(stderr, "kromlo: %s\n", reason.toLocal8Bit().constData());
+        return 1;
+    }
     TApplication app(argc, argv);
     // The title names the running program (on X11 its window class) and
     // captions the error boxes; the main window keeps its own caption.
-    QApplication::setApplicationName(QStringLiteral("Kromlo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.03"));
+    QApplication::setApplicationName(QLatin1String(kProgramName));
+    QApplication::setApplicationVersion(QLatin1String(kProgramVersion));
     // Lets a desktop tie the window to its launcher and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.Kromlo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.kromlo"));
     QApplication::setWindowIcon(AppIcon());
     TColorDialog::KeepCustomColorsPrivate();
+    if (request.action == CommandLineRequest::Pick)
+        return RunCommandLinePick(request.format);
 
     TColorForm form;
     EndWithSession(&form, [&form] { form.FormClose(&form); });

@@ -263,12 +263,14 @@ void TestColorForm::hexPasteTakesFirstLine_data() {
     QTest::addColumn<int>("selLength");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("text");
+    // Six digits with a break around them are a color form: they land as the
+    // field writes them.
     QTest::newRow("Ctrl+V, line break") << "Ctrl+V"
                                         << "123456" << 0 << 6 << "00ff00\n"
-                                        << "00ff00";
+                                        << "00FF00";
     QTest::newRow("Shift+Insert, CR LF") << "Shift+Insert"
                                          << "123456" << 0 << 6 << "00ff00\r\n"
-                                         << "00ff00";
+                                         << "00FF00";
     QTest::newRow("menu's paste, lines") << "paste"
                                          << "123456" << 0 << 6 << "ABCDEF\n1\n2"
                                          << "ABCDEF";
@@ -284,6 +286,32 @@ void TestColorForm::hexPasteTakesFirstLine_data() {
     QTest::newRow("drop, lines") << "drop"
                                  << "" << 0 << 0 << "00FF00\r\nxx"
                                  << "00FF00";
+    // A color in a common form replaces the whole text, wherever the caret.
+    QTest::newRow("Ctrl+V #RRGGBB inside") << "Ctrl+V"
+                                           << "123456" << 2 << 2 << "#12ab34"
+                                           << "12AB34";
+    QTest::newRow("Shift+Insert, blanks") << "Shift+Insert"
+                                          << "FFFFFF" << 6 << 0 << "  12ab34 \n"
+                                          << "12AB34";
+    QTest::newRow("menu, #RGB") << "menu"
+                                << "123456" << 0 << 0 << "#1a3"
+                                << "11AA33";
+    QTest::newRow("drop, rgb()") << "drop"
+                                 << "ABCDEF" << 0 << 0 << "rgb(18, 171, 52)"
+                                 << "12AB34";
+    QTest::newRow("Ctrl+V, RGB() into nothing") << "Ctrl+V"
+                                                << "" << 0 << 0 << "RGB(0,255 , 9)"
+                                                << "00FF09";
+    // Anything else comes in as pasted.
+    QTest::newRow("Ctrl+V, channel over 255") << "Ctrl+V"
+                                              << "" << 0 << 0 << "rgb(256, 0, 0)"
+                                              << "rgb(256, 0, 0)";
+    QTest::newRow("menu, seven digits") << "menu"
+                                        << "" << 0 << 0 << "#12ab345"
+                                        << "#12ab345";
+    QTest::newRow("drop, blank inside") << "drop"
+                                        << "AB" << 0 << 0 << "# 12ab34"
+                                        << "AB# 12ab34";
 }
 
 // A one-line field takes the first line of a text that comes in whole; the
@@ -311,6 +339,20 @@ void TestColorForm::hexPasteTakesFirstLine() {
         d.key(Qt::Key_Insert, Qt::ShiftModifier);
     } else if (how == QLatin1String("paste")) {
         hex->paste(); // what the field's own context menu calls
+    } else if (how == QLatin1String("menu")) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                    hex->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(hex, &menuEvent);
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QAction* pasteAction = nullptr;
+        for (QAction* action : popup->actions()) {
+            if (action->text().startsWith(QLatin1String("&Paste")))
+                pasteAction = action;
+        }
+        QVERIFY(pasteAction);
+        pasteAction->trigger();
+        popup->close();
     } else {
         QMimeData mime;
         mime.setText(pasted);

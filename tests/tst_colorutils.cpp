@@ -19,6 +19,8 @@ private slots:
     void textToColor();
     void hexTextRoundTrip();
     void pickPixelColor();
+    void pastedColorHexText_data();
+    void pastedColorHexText();
 };
 
 void TestColorUtils::colorToHexText_data() {
@@ -158,6 +160,44 @@ void TestColorUtils::pickPixelColor() {
     QCOMPARE(PickPixelColor(&image, 3, 1), clWhite);
     QCOMPARE(PickPixelColor(&image, -1, 0), clWhite);
     QCOMPARE(PickPixelColor(&image, 0, 2), clWhite);
+}
+
+void TestColorUtils::pastedColorHexText_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("hex"); // empty: not a color form, kept as pasted
+    QTest::newRow("#RRGGBB") << "#12ab34"
+                             << "12AB34";
+    QTest::newRow("RRGGBB, blanks and break") << " \t12aB34 \r\n"
+                                              << "12AB34";
+    QTest::newRow("#RGB") << "#1aF"
+                          << "11AAFF";
+    QTest::newRow("rgb()") << "rgb(18, 171, 52)"
+                           << "12AB34";
+    QTest::newRow("RGB(), tight and loose") << "  RGB(0,255 , 9 )\n"
+                                            << "00FF09";
+    QTest::newRow("rgb() 0 and 255") << "rgb(000, 0, 255)"
+                                     << "0000FF";
+    QTest::newRow("channel over 255") << "rgb(256, 0, 0)" << QString();
+    QTest::newRow("four digits") << "rgb(0255, 0, 0)" << QString();
+    QTest::newRow("negative channel") << "rgb(-1, 0, 0)" << QString();
+    QTest::newRow("two channels") << "rgb(1, 2)" << QString();
+    QTest::newRow("rgba") << "rgba(1, 2, 3, 4)" << QString();
+    QTest::newRow("percent") << "rgb(10%, 0%, 0%)" << QString();
+    QTest::newRow("seven digits") << "#12ab345" << QString();
+    QTest::newRow("five digits") << "#12ab3" << QString();
+    QTest::newRow("bare RGB") << "1aF" << QString();
+    QTest::newRow("0x prefix") << "0x12ab34" << QString();
+    QTest::newRow("blank inside") << "# 12ab34" << QString();
+    QTest::newRow("not hex") << "#12ab3g" << QString();
+    QTest::newRow("two colors") << "#123456 #654321" << QString();
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("rgb(\u0661, 0, 0)") << QString();
+    QTest::newRow("empty") << "" << QString();
+}
+
+void TestColorUtils::pastedColorHexText() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, hex);
+    QCOMPARE(PastedColorHexText(pasted), hex);
 }
 
 QTEST_GUILESS_MAIN(TestColorUtils)

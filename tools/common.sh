@@ -3,9 +3,10 @@ set -euo pipefail
 
 KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Packages the build needs on Debian.
+# Packages the build needs on Debian; help2man makes the manual page from the
+# program's --help.
 KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-    libxkbcommon-dev libxcb1-dev)
+    libxkbcommon-dev libxcb1-dev help2man)
 # The narrow sans face that the windows' layouts were measured against (the
 # windows grow to fit any other face, but look as designed with this one), and
 # the rounded face of the capture prompt.
@@ -24,9 +25,9 @@ KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue)
 # that can show two monitors: Xorg with the dummy video driver. A FAT file
 # system through FUSE (fusefat, made by mkfs.fat) for the settings on a file
 # system without hard links or file modes. The session management library,
-# for the tests' own session manager.
+# for the tests' own session manager. lintian checks the Debian package.
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
-    desktop-file-utils appstream dpkg-dev python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
+    desktop-file-utils appstream dpkg-dev lintian python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire
     qt6-wayland wtype libwayland-dev wl-clipboard xserver-xorg-core xserver-xorg-video-dummy

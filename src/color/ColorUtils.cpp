@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegularExpression>
 
 namespace {
 
@@ -177,4 +178,33 @@ TColor TextToColor(const QString& text) {
             return ident.value;
     }
     return TextToInteger(text);
+}
+
+QString PastedColorHexText(const QString& text) {
+    static const QRegularExpression sixDigits(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+    static const QRegularExpression threeDigits(QStringLiteral("^#([0-9A-Fa-f]{3})$"));
+    static const QRegularExpression rgb(
+        QStringLiteral("^rgb\\(\\s*([0-9]{1,3})\\s*,\\s*([0-9]{1,3})\\s*,\\s*([0-9]{1,3})\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = text.trimmed();
+    QRegularExpressionMatch m = sixDigits.match(trimmed);
+    if (m.hasMatch())
+        return m.captured(1).toUpper();
+    m = threeDigits.match(trimmed);
+    if (m.hasMatch()) {
+        QString six;
+        for (const QChar c : m.capturedView(1))
+            six += QString(2, c.toUpper());
+        return six;
+    }
+    m = rgb.match(trimmed);
+    if (!m.hasMatch())
+        return QString();
+    int channel[3];
+    for (int i = 0; i < 3; ++i) {
+        channel[i] = m.capturedView(i + 1).toInt();
+        if (channel[i] > 255)
+            return QString();
+    }
+    return WebHexText(RgbColor(channel[0], channel[1], channel[2]));
 }

@@ -43,6 +43,13 @@ QString IntegerToText(std::int32_t value);
 // TextToInteger of the text. Throws EConvertError.
 TColor TextToColor(const QString& text);
 
+// A color in one of the forms people copy from elsewhere, as the hex field's
+// six upper-case digits RRGGBB: "#RRGGBB", "RRGGBB", "#RGB" (each digit
+// doubled) or "rgb(r, g, b)" with decimal channels 0..255 (blanks around the
+// numbers allowed, "rgb" in any case). Blanks and line breaks around the whole
+// text are ignored. Anything else gives an empty text.
+QString PastedColorHexText(const QString& text);
+
 // The channels of a color as 0..255 (top byte ignored).
 constexpr int RedOf(TColor c) {
     return c & 0xFF;

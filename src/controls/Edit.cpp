@@ -1,6 +1,14 @@
 #include "controls/Edit.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QValidator>
 
 namespace {
@@ -37,6 +45,17 @@ public:
     }
 };
 
+// The line edit's own menu names its Paste entry by the edit's translated
+// caption, its shortcut after a tab.
+QAction* MenuPasteAction(const QMenu* menu) {
+    const QString caption = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
@@ -57,4 +76,77 @@ void TEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason)
         selectAll();
+}
+
+bool TEdit::ReplaceByReading(const QString& pasted) {
+    if (!pasteReader_ || isReadOnly())
+        return false;
+    const QString read = pasteReader_(pasted);
+    if (read.isEmpty())
+        return false;
+    // Through the edit's own insert, so Undo brings the old text back.
+    selectAll();
+    insert(read);
+    return true;
+}
+
+void TEdit::PasteFrom(int mode) {
+    const auto clipboardMode = QClipboard::Mode(mode);
+    if (!ReplaceByReading(QGuiApplication::clipboard()->text(clipboardMode))) {
+        if (clipboardMode == QClipboard::Clipboard)
+            paste();
+        else
+            insert(QGuiApplication::clipboard()->text(clipboardMode));
+    }
+}
+
+void TEdit::keyPressEvent(QKeyEvent* e) {
+    if (pasteReader_ && !isReadOnly() && e->matches(QKeySequence::Paste)) {
+        PasteFrom(QClipboard::Clipboard);
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// The X11 selection comes in with the middle button.
+void TEdit::mouseReleaseEvent(QMouseEvent* e) {
+    if (pasteReader_ && !isReadOnly() && e->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteFrom(QClipboard::Selection);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+// The line edit's own menu, with its Paste going through the reader.
+void TEdit::contextMenuEvent(QContextMenuEvent* e) {
+    if (!pasteReader_) {
+        QLineEdit::contextMenuEvent(e);
+        return;
+    }
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAction* pasteAction = MenuPasteAction(menu)) {
+        disconnect(pasteAction, &QAction::triggered, this, nullptr); // the edit's own paste
+        connect(pasteAction, &QAction::triggered, this,
+                [this] { PasteFrom(QClipboard::Clipboard); });
+    }
+    menu->popup(e->globalPos());
+}
+
+void TEdit::dropEvent(QDropEvent* e) {
+    if (pasteReader_ && !isReadOnly() && e->mimeData()->hasText()) {
+        // A drop works on the field as typing would, so the field takes the
+        // focus that its change handler looks for.
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        if (ReplaceByReading(e->mimeData()->text())) {
+            e->acceptProposedAction();
+            return;
+        }
+    }
+    QLineEdit::dropEvent(e);
 }

@@ -154,6 +154,8 @@ void TColorForm::ConnectHandlers() {
         connect(field, &TCurrencyEdit::OnExit, this, [this, field] { DecimalFieldExit(field); });
     }
     connect(HEXEdit, &TEdit::OnChange, this, [this] { HEXEditChange(HEXEdit); });
+    // A color pasted in a common form lands as the field's own six digits.
+    HEXEdit->SetPasteReader(PastedColorHexText);
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(CloseButton); });
     connect(UrlLabel, &TLabel::OnClick, this, [this] { UrlLabelClick(UrlLabel); });
     connect(ScreenCaptureButton, &QPushButton::clicked, this,

@@ -40,7 +40,7 @@ xdotool key Escape
 sleep 0.3
 
 # Another program's text with a line break at its end: the hex field takes
-# its first line, six digits, and the preview follows.
+# the six digits as it writes them, upper case, and the preview follows.
 printf '00ff00\n' | xclip -selection clipboard 2>/dev/null # it serves until the display ends
 xdotool key alt+e ctrl+v
 sleep 0.3
@@ -59,7 +59,7 @@ sleep 0.3
 xdotool key Down Return
 sleep 0.3
 got=$(timeout 5 xclip -o -selection clipboard)
-[ "$got" = 00ff00 ] || fail "after Shift+F10 and the copy the clipboard holds '$got'"
+[ "$got" = 00FF00 ] || fail "after Shift+F10 and the copy the clipboard holds '$got'"
 xdotool key shift+F10
 sleep 0.3
 xdotool key Escape

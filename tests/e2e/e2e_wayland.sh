@@ -15,6 +15,8 @@
 #    output enlarged with its pixels blended: a pick there is a blend of the
 #    pixel and its neighbours only (measured on a background of sharp
 #    contrasts, and printed).
+#  - kromlo --pick prints the exact pixel and exits 0; Esc prints nothing
+#    and exits 1.
 #  - The portal stopped: the error box shows and the main window comes back
 #    unchanged.
 #  - The stored window position is neither applied nor overwritten.
@@ -263,6 +265,43 @@ wayland_key Down Return
 sleep 0.3
 got=$(timeout 5 wl-paste --no-newline)
 [ "${got^^}" = "$(expected 301 203)" ] || fail "the clipboard holds '$got', expected $(expected 301 203)"
+
+# --- the command line's pick -------------------------------------------------
+# kromlo --pick beside the running program: its own capture window over the
+# output, no main window of its own, the exact pixel printed, Esc printing
+# nothing.
+STEP="kromlo --pick"
+# pick_run ARGS...: starts the pick; PICK_PID, and its capture window shown.
+pick_run() {
+    "$KROMLO_BIN" --pick "$@" >"$DIR/pick.out" 2>"$DIR/pick.err" &
+    PICK_PID=$!
+    wait_windows CaptureForm 1
+    [ "$(windows 'Kromlo v1.03' | grep -c .)" -le 1 ] || fail "the pick showed a main window"
+    sleep 0.6 # drawn, and fullscreen where the compositor put it
+}
+# pick_ends STATUS: the pick ends by itself with STATUS.
+pick_ends() {
+    for _ in $(seq 100); do
+        kill -0 "$PICK_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    local rc=0
+    wait "$PICK_PID" || rc=$?
+    [ "$rc" = "$1" ] || fail "ended with status $rc, expected $1: $(cat "$DIR/pick.err")"
+}
+# A place the running program's window does not cover.
+x=1200
+[ "$WIN_X" -lt 900 ] || x=100
+pick_run --format html
+wayland_click "$x.5" 650.5 1
+pick_ends 0
+want="#$(expected "$x" 650 | tr A-F a-f)"
+[ "$(cat "$DIR/pick.out")" = "$want" ] || fail "printed '$(cat "$DIR/pick.out")', expected $want"
+pick_run --format rgb
+wayland_key Escape
+pick_ends 1
+[ ! -s "$DIR/pick.out" ] || fail "Esc printed '$(cat "$DIR/pick.out")'"
+[ ! -e "$PORTAL_FILE" ] || fail "the pick left $PORTAL_FILE behind"
 
 # --- a second output at scale 2 ---------------------------------------------
 STEP="second output"

@@ -62,15 +62,19 @@ app_state() {
     fi
 }
 
-# wait_app_exit: the program must end by itself within a few seconds.
+# wait_app_exit [STATUS]: the program must end by itself within a few
+# seconds, with STATUS (0 unless given).
 wait_app_exit() {
     for _ in $(seq 100); do
         kill -0 "$APP_PID" 2>/dev/null || break
         sleep 0.05
     done
     kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
-    wait "$APP_PID" || fail "the program exited with an error: $(cat "$E2E_TMP/app.log")"
+    local rc=0
+    wait "$APP_PID" || rc=$?
     APP_PID=""
+    [ "$rc" = "${1:-0}" ] ||
+        fail "the program exited with status $rc, expected ${1:-0}: $(cat "$E2E_TMP/app.log")"
 }
 
 # wait_until WHAT COMMAND...: polls COMMAND for up to 5 s; fails naming WHAT.
