@@ -1,6 +1,5 @@
 #include "screen/ScreenGrab.h"
 
-#include <QPixmap>
 #include <QScreen>
 
 #include <utility>
@@ -19,8 +18,7 @@ QImage GrabOneScreen(QScreen* screen) {
         return Hook()(screen);
     if (!screen)
         return QImage();
-    // A raster pixmap hands over its image without a copy.
-    QImage picture = screen->grabWindow(0).toImage();
+    QImage picture = GrabScreenArea(screen, screen->geometry());
     if (picture.isNull())
         return QImage();
     if (picture.format() != QImage::Format_RGB32)

@@ -21,8 +21,11 @@ using ScreenGrabHook = std::function<QImage(QScreen* screen)>;
 ScreenGrabHook SetScreenGrabHookForTesting(ScreenGrabHook hook);
 
 // The pixels of `area` (logical desktop pixels on `screen`) as displayed now,
-// one per device pixel; a null image where the desktop gives none. Asks the
-// display server in the fewest round trips the platform allows. Not hooked:
+// one per device pixel, its devicePixelRatio the screen's where the display
+// server is asked directly; a null image where the desktop gives none. Asks
+// the display server in the fewest round trips and copies the platform
+// allows (on X11 one round trip, and through shared memory where the server
+// offers it, no copy). Not hooked:
 // it serves the wait for hidden windows, which looks at the real screen.
 QImage GrabScreenArea(QScreen* screen, const QRect& area);
 
