@@ -2,15 +2,21 @@
 // the screen size of interest; bench_capture.sh does 1920x1080 and
 // 3840x2160):
 //
-//   BM_BareGrab            one QScreen::grabWindow(0) of the whole screen,
-//                          turned into an image: the floor for a capture.
 //   BM_PressToPicture      from the "&Screencolor" press to the frozen screen
 //                          on the screen: the main window gone, the screen
 //                          grabbed, the capture window mapped (the X server
 //                          shows the frozen screen as its background from
-//                          then on; confirmed by a round trip). prompt_median_ms
-//                          is the time to the first paint (picture and
-//                          prompt) reaching the server. Ended with Esc, untimed.
+//                          then on; confirmed by a round trip); then to the
+//                          prompt's first paint reaching the server. Ended
+//                          with Esc, untimed. Each figure stands beside its
+//                          reference measured in the same run, as a ratio:
+//                          the picture beside one bare GetImage of the root
+//                          window (the floor: the X server's pixels reach
+//                          the program once), the prompt's first paint after
+//                          the picture beside one frame at 60 Hz (16.7 ms).
+//                          24 rounds, each a bare GetImage then a capture, so
+//                          a busy machine slows both alike; each figure is
+//                          the mean of its fastest quarter.
 //   BM_CaptureMemory       resident memory idle, while a capture window holds
 //                          its picture, after the first capture and over the
 //                          next 100, in MiB and in screen images (width x
@@ -22,8 +28,7 @@
 //                          GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576
 //                          that goes too.
 //
-// Times are means (the benchmark's own column) and medians (median_ms): a
-// busy machine makes the odd run slow.
+// The benchmark's own time column is the picture's fastest-quarter mean.
 
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorFormUnit.h"
@@ -42,6 +47,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #if defined(__GLIBC__)
@@ -176,46 +182,78 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-// The median of per-iteration times, in milliseconds: the mean of a few
-// runs is at the mercy of the odd slow one on a busy machine.
-double MedianMs(std::vector<double> seconds) {
+// One GetImage of the whole root window, its pixels copied once into an
+// image, in seconds: the least any capture can take to have the screen's
+// pixels in the program. Zero where the program does not run on X11.
+double BareGetImage() {
+#if defined(KROMLO_HAVE_XCB)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        QElapsedTimer clock;
+        clock.start();
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0, root->width_in_pixels,
+                          root->height_in_pixels, ~std::uint32_t(0)),
+            nullptr);
+        QImage picture;
+        if (reply)
+            picture = QImage(xcb_get_image_data(reply), root->width_in_pixels,
+                             root->height_in_pixels, QImage::Format_RGB32)
+                          .copy();
+        std::free(reply);
+        benchmark::DoNotOptimize(picture.constBits());
+        return clock.nsecsElapsed() / 1e9;
+    }
+#endif
+    return 0;
+}
+
+// The mean of the fastest quarter of `seconds`, in milliseconds: on a busy
+// machine the slow runs measure the machine, not the program.
+double FastestQuarterMs(std::vector<double> seconds) {
     if (seconds.empty())
         return 0;
     std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2] * 1000;
+    const std::size_t n = std::max<std::size_t>(1, seconds.size() / 4);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += seconds[i];
+    return sum / double(n) * 1000;
 }
 
-void BM_BareGrab(benchmark::State& state) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QImage picture = screen->grabWindow(0).toImage();
-        benchmark::DoNotOptimize(picture.constBits());
-        times.push_back(clock.nsecsElapsed() / 1e9);
-        state.SetIterationTime(times.back());
-    }
-    state.counters["median_ms"] = MedianMs(times);
-    state.SetLabel(QStringLiteral("%1x%2")
-                       .arg(screen->size().width())
-                       .arg(screen->size().height())
-                       .toStdString());
-}
+constexpr int kRounds = 24;
+constexpr double kFrameMs = 1000.0 / 60;
 
 void BM_PressToPicture(benchmark::State& state) {
     Form();
     OneCapture(); // the first capture loads fonts and the cursor
+    std::vector<double> floors;
     std::vector<double> pictures;
     std::vector<double> prompts;
     for (auto _ : state) {
-        const CaptureTimes times = OneCapture();
-        state.SetIterationTime(times.picture);
-        pictures.push_back(times.picture);
-        prompts.push_back(times.prompt);
+        for (int round = 0; round < kRounds; ++round) {
+            floors.push_back(BareGetImage());
+            const CaptureTimes times = OneCapture();
+            pictures.push_back(times.picture);
+            prompts.push_back(times.prompt - times.picture);
+        }
+        state.SetIterationTime(FastestQuarterMs(pictures) / 1000);
     }
-    state.counters["median_ms"] = MedianMs(pictures);
-    state.counters["prompt_median_ms"] = MedianMs(prompts);
+    const double floorMs = FastestQuarterMs(floors);
+    const double pictureMs = FastestQuarterMs(pictures);
+    const double promptMs = FastestQuarterMs(prompts);
+    state.counters["getimage_ms"] = floorMs;
+    state.counters["picture_ms"] = pictureMs;
+    state.counters["picture_x_getimage"] = floorMs > 0 ? pictureMs / floorMs : 0;
+    state.counters["prompt_after_ms"] = promptMs;
+    state.counters["prompt_x_frame"] = promptMs / kFrameMs;
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    std::printf("%dx%d: press to picture %.1f ms = %.2fx one bare GetImage (%.1f ms); "
+                "prompt's first paint %.1f ms after the picture = %.2f frames (16.7 ms)\n",
+                size.width(), size.height(), pictureMs, floorMs > 0 ? pictureMs / floorMs : 0,
+                floorMs, promptMs, promptMs / kFrameMs);
 }
 
 void BM_CaptureMemory(benchmark::State& state) {
@@ -249,8 +287,7 @@ void BM_CaptureMemory(benchmark::State& state) {
 
 // Memory first, while the process has never held a picture.
 BENCHMARK(BM_CaptureMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BareGrab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
-BENCHMARK(BM_PressToPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_PressToPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

@@ -118,7 +118,7 @@ void BM_PortalScreenshot(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const PortalScreenshot shot = TakePortalScreenshot(30000);
+        const PortalScreenshot shot = RequestPortalScreenshot(30000);
         times.push_back(clock.nsecsElapsed() / 1e9);
         state.SetIterationTime(times.back());
         if (shot.outcome != PortalOutcome::Picture) {

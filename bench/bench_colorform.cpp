@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -123,7 +124,8 @@ void BM_Close(benchmark::State& state) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QString error;
     const ErrorBoxHook savedHook =
-        SetErrorBoxHook([&error](const QString&, const QString& text) { error = text; });
+        SetErrorBoxHookForTesting([&error](const QString&, const QString& text) { error = text; });
+    const auto restoreHook = qScopeGuard([&savedHook] { SetErrorBoxHookForTesting(savedHook); });
     TColorForm* f = Form();
     f->FormClose(f); // the first save creates the file
     const int changed = int(state.range(0));
@@ -141,7 +143,6 @@ void BM_Close(benchmark::State& state) {
     }
     if (!error.isEmpty())
         state.SkipWithError(qPrintable(error));
-    SetErrorBoxHook(savedHook);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 BENCHMARK(BM_Close)->Arg(0)->Arg(1)->Arg(9)->UseRealTime()->Unit(benchmark::kMillisecond);

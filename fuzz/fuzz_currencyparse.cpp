@@ -80,7 +80,7 @@ void CheckShows(TCurrencyEdit& field, const char* when) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzStartApplication();
     std::setlocale(LC_NUMERIC, "C"); // the reference reads numbers with '.'
-    SetBeepHook([] { ++beeps; });
+    SetBeepHookForTesting([] { ++beeps; });
     return 0;
 }
 

@@ -1,14 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/ErrorBox.h"
-
-ErrorBoxRecorder::ErrorBoxRecorder() {
-    SetErrorBoxHook([this](const QString& caption, const QString& text) {
-        captions << caption;
-        messages << text;
-    });
-}
-
-ErrorBoxRecorder::~ErrorBoxRecorder() {
-    SetErrorBoxHook({});
-}
+ErrorBoxRecorder::ErrorBoxRecorder()
+    : hook_(SetErrorBoxHookForTesting, [this](const QString& caption, const QString& text) {
+          captions << caption;
+          messages << text;
+      }) {}

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "forms/CaptureFormUnit.h"
+#include "screen/HiddenWindows.h"
 #include "screen/ScreenGrab.h"
 
 #include <QHash>
@@ -43,14 +44,15 @@ QImage PatternPicture(const QScreen* screen) {
 // counts the grabs.
 class FakeScreen {
 public:
-    explicit FakeScreen(bool readable = true) {
-        SetScreenGrabHook([this, readable](QScreen* screen) {
-            ++grabs;
-            return readable ? PatternPicture(screen) : QImage();
-        });
-    }
-    ~FakeScreen() { SetScreenGrabHook({}); }
+    explicit FakeScreen(bool readable = true)
+        : hook_(SetScreenGrabHookForTesting, [this, readable](QScreen* screen) {
+              ++grabs;
+              return readable ? PatternPicture(screen) : QImage();
+          }) {}
     int grabs = 0;
+
+private:
+    HookGuard hook_;
 };
 
 // Starts a capture with the "&Screencolor" accelerator and hands the capture
@@ -361,13 +363,14 @@ void TestCaptureForm::unreadableScreen() {
     QFETCH(QString, message);
     FakeScreen screen(false);
     int answers = 0;
-    const auto restore = qScopeGuard([] { SetDesktopGrabHookForTesting(nullptr); });
+    DesktopFreezeHook answer;
     if (desktopAnswers)
-        SetDesktopGrabHookForTesting([&](const QList<QScreen*>&, GrabFailure& why) {
+        answer = [&](const QList<QScreen*>&, GrabFailure& why) {
             ++answers;
             why = failure;
             return std::vector<QImage>();
-        });
+        };
+    const HookGuard desktop(SetDesktopFreezeHookForTesting, answer);
     ErrorBoxRecorder errors;
     FormDriver d;
     const QString before = d.describe();

@@ -53,23 +53,24 @@ QScreen* ScreenNamed(const QString& name) {
 // then counts the picture's pixels from the screen's corner.
 class FakeScreens {
 public:
-    explicit FakeScreens(qreal rightRatio = 2) {
-        SetScreenGrabHook([this, rightRatio](QScreen* screen) {
-            ++grabs;
-            const bool right = screen->name() == QLatin1String("Right");
-            const qreal ratio = right ? rightRatio : screen->devicePixelRatio();
-            const QSize size = (QSizeF(screen->geometry().size()) * ratio).toSize();
-            const QPoint origin = screen->geometry().topLeft();
-            QImage picture(size, QImage::Format_RGB32);
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    picture.setPixel(x, y, PatternPixel(origin.x() + x, origin.y() + y));
-            picture.setDevicePixelRatio(ratio);
-            return picture;
-        });
-    }
-    ~FakeScreens() { SetScreenGrabHook({}); }
+    explicit FakeScreens(qreal rightRatio = 2)
+        : hook_(SetScreenGrabHookForTesting, [this, rightRatio](QScreen* screen) {
+              ++grabs;
+              const bool right = screen->name() == QLatin1String("Right");
+              const qreal ratio = right ? rightRatio : screen->devicePixelRatio();
+              const QSize size = (QSizeF(screen->geometry().size()) * ratio).toSize();
+              const QPoint origin = screen->geometry().topLeft();
+              QImage picture(size, QImage::Format_RGB32);
+              for (int y = 0; y < size.height(); ++y)
+                  for (int x = 0; x < size.width(); ++x)
+                      picture.setPixel(x, y, PatternPixel(origin.x() + x, origin.y() + y));
+              picture.setDevicePixelRatio(ratio);
+              return picture;
+          }) {}
     int grabs = 0;
+
+private:
+    HookGuard hook_;
 };
 
 // The capture's windows while it shows.

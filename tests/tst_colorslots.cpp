@@ -35,26 +35,27 @@ struct DialogAction {
 // changes the selection and a custom color, then OK or Cancel.
 class DialogScript {
 public:
-    explicit DialogScript(DialogAction action) {
-        TColorDialog::SetOpenHookForTesting([this, action](QColorDialog* dialog) {
-            QTimer::singleShot(0, dialog, [this, action, dialog] {
-                offeredSelection = dialog->currentColor();
-                for (int i = 0; i < 16; ++i)
-                    offeredCustom << QColorDialog::customColor(i);
-                if (action.choose.isValid())
-                    dialog->setCurrentColor(action.choose);
-                if (action.customIndex >= 0)
-                    QColorDialog::setCustomColor(action.customIndex, action.custom);
-                if (action.accept)
-                    dialog->accept();
-                else
-                    dialog->reject();
-            });
-        });
-    }
-    ~DialogScript() { TColorDialog::SetOpenHookForTesting({}); }
+    explicit DialogScript(DialogAction action)
+        : hook_(TColorDialog::SetOpenHookForTesting, [this, action](QColorDialog* dialog) {
+              QTimer::singleShot(0, dialog, [this, action, dialog] {
+                  offeredSelection = dialog->currentColor();
+                  for (int i = 0; i < 16; ++i)
+                      offeredCustom << QColorDialog::customColor(i);
+                  if (action.choose.isValid())
+                      dialog->setCurrentColor(action.choose);
+                  if (action.customIndex >= 0)
+                      QColorDialog::setCustomColor(action.customIndex, action.custom);
+                  if (action.accept)
+                      dialog->accept();
+                  else
+                      dialog->reject();
+              });
+          }) {}
     QColor offeredSelection;
     QList<QColor> offeredCustom;
+
+private:
+    HookGuard hook_;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "base/Exceptions.h"
 #include "color/SystemColors.h"
 #include "controls/CurrencyEdit.h"
@@ -52,12 +53,8 @@ protected:
 
 // Counts system beeps for as long as it lives.
 struct BeepCounter {
-    BeepCounter() {
-        previous = SetBeepHook([this] { ++count; });
-    }
-    ~BeepCounter() { SetBeepHook(previous); }
     int count = 0;
-    std::function<void()> previous;
+    const HookGuard hook{SetBeepHookForTesting, [this] { ++count; }};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // One picture of the whole desktop, as the desktop portal gives it, cut into
 // the screens' pictures; and the screens read one by one.
 
+#include "TestSupport.h"
 #include "screen/FrozenScreens.h"
 #include "screen/ScreenGrab.h"
 
@@ -135,20 +136,20 @@ void TestFrozenScreens::eachScreen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     QVERIFY(!screens.isEmpty());
     int grabs = 0;
-    SetScreenGrabHook([&grabs](QScreen* screen) {
-        ++grabs;
-        QImage picture = SharpPicture(DeviceGeometry(screen).size());
-        picture.setDevicePixelRatio(screen->devicePixelRatio());
-        return picture;
-    });
-    const std::vector<QImage> pictures = GrabEachScreen(screens);
-    QCOMPARE(grabs, int(screens.size()));
-    QCOMPARE(int(pictures.size()), int(screens.size()));
-    QCOMPARE(pictures[0].size(), DeviceGeometry(screens[0]).size());
-
-    SetScreenGrabHook([](QScreen*) { return QImage(); });
-    QVERIFY(GrabEachScreen(screens).empty());
-    SetScreenGrabHook({});
+    {
+        const HookGuard sharp(SetScreenGrabHookForTesting, [&grabs](QScreen* screen) {
+            ++grabs;
+            QImage picture = SharpPicture(DeviceGeometry(screen).size());
+            picture.setDevicePixelRatio(screen->devicePixelRatio());
+            return picture;
+        });
+        const std::vector<QImage> pictures = GrabScreensOneByOne(screens);
+        QCOMPARE(grabs, int(screens.size()));
+        QCOMPARE(int(pictures.size()), int(screens.size()));
+        QCOMPARE(pictures[0].size(), DeviceGeometry(screens[0]).size());
+    }
+    const HookGuard unreadable(SetScreenGrabHookForTesting, [](QScreen*) { return QImage(); });
+    QVERIFY(GrabScreensOneByOne(screens).empty());
 }
 
 QTEST_MAIN(TestFrozenScreens)

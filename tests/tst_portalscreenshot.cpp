@@ -316,7 +316,7 @@ void TestPortalScreenshot::answers() {
             QFileDevice::FileModificationTime));
     }
 
-    const PortalScreenshot shot = TakePortalScreenshot(waitMs);
+    const PortalScreenshot shot = RequestPortalScreenshot(waitMs);
 
     QCOMPARE(shot.outcome, outcome);
     QCOMPARE(portal_->calls, 1);
@@ -344,7 +344,7 @@ void TestPortalScreenshot::answers() {
 
     // The next request has a token of its own.
     portal_->answer = Answer::Cancelled;
-    QCOMPARE(TakePortalScreenshot(10000).outcome, PortalOutcome::Cancelled);
+    QCOMPARE(RequestPortalScreenshot(10000).outcome, PortalOutcome::Cancelled);
     QVERIFY(qdbus_cast<QVariantMap>(portal_->arguments[1]).value(QStringLiteral("handle_token")) !=
             token);
     // A request that nobody waits for any more was closed (the stand-in
@@ -355,7 +355,7 @@ void TestPortalScreenshot::answers() {
 // A session bus without a portal: the call fails, and no answer is waited for.
 void TestPortalScreenshot::noPortal() {
     QVERIFY(QDBusConnection(QStringLiteral("portal")).unregisterService(kService));
-    const PortalScreenshot shot = TakePortalScreenshot(10000);
+    const PortalScreenshot shot = RequestPortalScreenshot(10000);
     QCOMPARE(shot.outcome, PortalOutcome::NoPortal);
     QVERIFY(shot.picture.isNull());
     QCOMPARE(portal_->calls, 0);

@@ -33,13 +33,11 @@ constexpr quint32 kDefaultSeed = 20261215u;
 // script runs as soon as its modal loop does.
 class DialogUser {
 public:
-    explicit DialogUser(QRandomGenerator& rng) : rng_(rng) {
-        TColorDialog::SetOpenHookForTesting([this](QColorDialog* dialog) {
-            ++opened;
-            QTimer::singleShot(0, dialog, [this, dialog] { Act(dialog); });
-        });
-    }
-    ~DialogUser() { TColorDialog::SetOpenHookForTesting({}); }
+    explicit DialogUser(QRandomGenerator& rng)
+        : rng_(rng), hook_(TColorDialog::SetOpenHookForTesting, [this](QColorDialog* dialog) {
+              ++opened;
+              QTimer::singleShot(0, dialog, [this, dialog] { Act(dialog); });
+          }) {}
 
     int opened = 0;
     int accepted = 0;
@@ -60,6 +58,7 @@ private:
     }
 
     QRandomGenerator& rng_;
+    HookGuard hook_;
 };
 
 } // namespace

@@ -160,8 +160,8 @@ int RunCloseLoop(int saver, int rounds) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kromlo"));
     bool failed = false;
-    const ErrorBoxHook previous =
-        SetErrorBoxHook([&failed](const QString&, const QString&) { failed = true; });
+    const HookGuard errors(SetErrorBoxHookForTesting,
+                           [&failed](const QString&, const QString&) { failed = true; });
     TColorForm form;
     for (int round = 0; round < rounds && !failed; ++round) {
         form.move(SaverPosition(saver, round), SaverPosition(saver, round));
@@ -169,7 +169,6 @@ int RunCloseLoop(int saver, int rounds) {
             form.SlotPanel(n)->setColor(SaverColor(saver, round, n));
         failed = !form.FormClose(&form);
     }
-    SetErrorBoxHook(previous);
     return failed ? 3 : 0;
 }
 

@@ -6,7 +6,7 @@ KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Packages the build needs on Debian; help2man makes the manual page from the
 # program's --help.
 KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-    libxkbcommon-dev libxcb1-dev help2man)
+    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev help2man)
 # The narrow sans face that the windows' layouts were measured against (the
 # windows grow to fit any other face, but look as designed with this one), and
 # the rounded face of the capture prompt.

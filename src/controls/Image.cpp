@@ -23,8 +23,22 @@ void TImage::paintEvent(QPaintEvent* event) {
                             : QRect(QPoint(0, 0), picture_.deviceIndependentSize().toSize());
     for (const QRect& r : event->region() - QRegion(shown))
         painter.fillRect(r, palette().window());
-    if (!picture_.isNull())
-        painter.drawImage(QPoint(0, 0), picture_);
+    if (picture_.isNull())
+        return;
+    // Only the exposed part of the picture, one rectangle at a time: drawn
+    // whole under a clip of several rectangles (a control on top of the
+    // picture makes one) the painter blends it span by span, while a
+    // rectangle is a plain copy of its rows. The source covers whole picture
+    // pixels, so each lands on a device pixel of its own at any scale; the
+    // clip keeps it within the exposed part.
+    const qreal ratio = picture_.devicePixelRatio();
+    for (const QRect& r : event->region() & QRegion(shown)) {
+        const QRect source =
+            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                .toAlignedRect() &
+            picture_.rect();
+        painter.drawImage(QPointF(source.topLeft()) / ratio, picture_, QRectF(source));
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

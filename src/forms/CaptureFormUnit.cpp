@@ -5,7 +5,9 @@
 #include "platform/ErrorBox.h"
 #include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
+#include "screen/HiddenWindows.h"
 #include "screen/PickCursor.h"
+#include "screen/ScreenBackground.h"
 #include "screen/ScreenGrab.h"
 
 #include <QCursor>
@@ -107,7 +109,7 @@ void TCaptureForm::FormShow(QObject*) {
     WaitUntilHiddenWindowsGone(kMaxSettleMs);
     PickedColor = clWhite;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    std::vector<QImage> pictures = GrabEveryScreen(screens, &grabFailure_);
+    std::vector<QImage> pictures = FreezeDesktop(screens, &grabFailure_);
     if (pictures.empty())
         return;
     QScreen* const mine = ScreenUnderPointer();

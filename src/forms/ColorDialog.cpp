@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QSettings>
+#include <utility>
 
 namespace {
 
@@ -12,8 +13,8 @@ constexpr int kCustomCount = 16;
 // Qt has no unset custom color; it shows one as white.
 const QRgb kUnsetShownAs = qRgb(255, 255, 255);
 
-std::function<void(QColorDialog*)>& OpenHook() {
-    static std::function<void(QColorDialog*)> hook;
+TColorDialog::OpenHook& Hook() {
+    static TColorDialog::OpenHook hook;
     return hook;
 }
 
@@ -25,8 +26,8 @@ QString CustomColorName(int index) {
 
 TColorDialog::TColorDialog(QWidget* owner) : QObject(owner), owner_(owner) {}
 
-void TColorDialog::SetOpenHookForTesting(std::function<void(QColorDialog*)> hook) {
-    OpenHook() = std::move(hook);
+TColorDialog::OpenHook TColorDialog::SetOpenHookForTesting(OpenHook hook) {
+    return std::exchange(Hook(), std::move(hook));
 }
 
 void TColorDialog::KeepCustomColorsPrivate() {
@@ -51,8 +52,8 @@ bool TColorDialog::Execute() {
 
     QColorDialog dialog(ColorToQColor(color_), owner_);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (OpenHook())
-        OpenHook()(&dialog);
+    if (Hook())
+        Hook()(&dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (owner_ && owner_->isVisible())
         owner_->activateWindow();

@@ -30,8 +30,10 @@ public:
     bool Execute();
 
     // Called with the dialog while it is about to run, so tests can act on it
-    // as a user would.
-    static void SetOpenHookForTesting(std::function<void(QColorDialog*)> hook);
+    // as a user would; returns the previous hook. An empty hook opens the
+    // dialog for the user.
+    using OpenHook = std::function<void(QColorDialog*)>;
+    static OpenHook SetOpenHookForTesting(OpenHook hook);
 
     // The dialog's custom colors must come from this program alone and never
     // be stored by Qt: call once at start, before any dialog is made.

@@ -5,20 +5,20 @@
 
 namespace {
 
-std::function<void()>& BeepHook() {
-    static std::function<void()> hook;
+BeepHook& Hook() {
+    static BeepHook hook;
     return hook;
 }
 
 } // namespace
 
 void MessageBeep() {
-    if (BeepHook())
-        BeepHook()();
+    if (Hook())
+        Hook()();
     else
         QApplication::beep();
 }
 
-std::function<void()> SetBeepHook(std::function<void()> hook) {
-    return std::exchange(BeepHook(), std::move(hook));
+BeepHook SetBeepHookForTesting(BeepHook hook) {
+    return std::exchange(Hook(), std::move(hook));
 }

@@ -7,4 +7,5 @@ void MessageBeep();
 
 // Tests replace the sound with a hook (for instance a counter); returns the
 // previous hook. An empty hook restores the real sound.
-std::function<void()> SetBeepHook(std::function<void()> hook);
+using BeepHook = std::function<void()>;
+BeepHook SetBeepHookForTesting(BeepHook hook);

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 
 #include <QMessageBox>
+#include <utility>
 
 namespace {
 
@@ -67,10 +68,8 @@ void ShowCurrentException() {
     }
 }
 
-ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook) {
-    ErrorBoxHook previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+ErrorBoxHook SetErrorBoxHookForTesting(ErrorBoxHook hook) {
+    return std::exchange(Hook(), std::move(hook));
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -22,7 +22,7 @@ void ShowCurrentException();
 // Tests replace the box with a recorder; returns the previous hook. An empty
 // hook restores the real box.
 using ErrorBoxHook = std::function<void(const QString& caption, const QString& text)>;
-ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
+ErrorBoxHook SetErrorBoxHookForTesting(ErrorBoxHook hook);
 
 // The application object. An exception that escapes an event handler is shown
 // in the error box and the program goes on: exceptions must never unwind

@@ -9,8 +9,8 @@
 
 namespace {
 
-DesktopGrabHook& Hook() {
-    static DesktopGrabHook hook;
+DesktopFreezeHook& Hook() {
+    static DesktopFreezeHook hook;
     return hook;
 }
 
@@ -25,23 +25,24 @@ int Rounded(qreal value) {
 
 } // namespace
 
-std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens, GrabFailure* failure) {
+std::vector<QImage> FreezeDesktop(const QList<QScreen*>& screens, GrabFailure* failure) {
     GrabFailure why = GrabFailure::Refused;
-    std::vector<QImage> pictures = Hook() ? Hook()(screens, why) : GrabDesktop(screens, why);
+    std::vector<QImage> pictures =
+        Hook() ? Hook()(screens, why) : FreezeDesktopUnhooked(screens, why);
     if (failure)
         *failure = why;
     return pictures;
 }
 
-DesktopGrabHook SetDesktopGrabHookForTesting(DesktopGrabHook hook) {
+DesktopFreezeHook SetDesktopFreezeHookForTesting(DesktopFreezeHook hook) {
     return std::exchange(Hook(), std::move(hook));
 }
 
-std::vector<QImage> GrabEachScreen(const QList<QScreen*>& screens) {
+std::vector<QImage> GrabScreensOneByOne(const QList<QScreen*>& screens) {
     std::vector<QImage> pictures;
     pictures.reserve(std::size_t(screens.size()));
     for (QScreen* screen : screens) {
-        QImage picture = GrabScreen(screen);
+        QImage picture = GrabOneScreen(screen);
         if (picture.isNull())
             return {};
         pictures.push_back(std::move(picture));

@@ -8,7 +8,8 @@
 
 class QScreen;
 
-// Every screen's pixels as displayed now: one picture per screen, in the
+// The whole-desktop freeze: every screen's pixels as displayed now, one
+// picture per screen, in the
 // order of `screens`, each covering its screen from the screen's top-left
 // corner, Format_RGB32. A picture has one pixel per device pixel wherever the
 // desktop hands out device pixels; its devicePixelRatio says how many picture
@@ -16,8 +17,8 @@ class QScreen;
 // not the screen's own ratio). Empty when some screen cannot be read.
 //
 // Where the program runs as an X11 client (and on Windows) each screen is
-// read by itself (GrabScreen). A Wayland client may not read the screen: in a
-// Wayland session, decided at run time since one build serves both, the
+// read by itself (GrabOneScreen in ScreenGrab.h). A Wayland client may not
+// read the screen: in a Wayland session, decided at run time since one build serves both, the
 // desktop portal takes one picture of the whole desktop, which is cut into
 // the screens' parts.
 //
@@ -29,19 +30,21 @@ enum class GrabFailure {
     Unreadable, // the portal answered, but with no file that reads as a picture
     NoAnswer,   // the portal did not answer within the wait
 };
-std::vector<QImage> GrabEveryScreen(const QList<QScreen*>& screens, GrabFailure* failure = nullptr);
+std::vector<QImage> FreezeDesktop(const QList<QScreen*>& screens, GrabFailure* failure = nullptr);
 
-// The desktop's own way of GrabEveryScreen, without the tests' hook.
-std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure);
+// FreezeDesktop without the tests' hook: the per-platform part
+// (FrozenScreens_portal.cpp on Linux, FrozenScreens_qt.cpp elsewhere).
+std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFailure& failure);
 
 // Tests stand in for the desktop's answer as a whole (the pictures, or none
-// and why); returns the previous hook. An empty hook restores the real grab.
-using DesktopGrabHook =
+// and why); returns the previous hook. An empty hook restores the real
+// freeze.
+using DesktopFreezeHook =
     std::function<std::vector<QImage>(const QList<QScreen*>& screens, GrabFailure& failure)>;
-DesktopGrabHook SetDesktopGrabHookForTesting(DesktopGrabHook hook);
+DesktopFreezeHook SetDesktopFreezeHookForTesting(DesktopFreezeHook hook);
 
-// The screens one by one through GrabScreen; empty when one gives nothing.
-std::vector<QImage> GrabEachScreen(const QList<QScreen*>& screens);
+// The screens one by one through GrabOneScreen; empty when one gives nothing.
+std::vector<QImage> GrabScreensOneByOne(const QList<QScreen*>& screens);
 
 // Where a screen lies on the desktop, for SplitDesktopPicture.
 struct ScreenPlace {

@@ -20,11 +20,11 @@ bool WaylandSession() {
 
 } // namespace
 
-std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure) {
+std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFailure& failure) {
     failure = GrabFailure::Refused;
     if (!WaylandSession())
-        return GrabEachScreen(screens);
-    const PortalScreenshot shot = TakePortalScreenshot(kPortalWaitMs);
+        return GrabScreensOneByOne(screens);
+    const PortalScreenshot shot = RequestPortalScreenshot(kPortalWaitMs);
     if (shot.outcome == PortalOutcome::Unreadable)
         failure = GrabFailure::Unreadable;
     else if (shot.outcome == PortalOutcome::NoAnswer)

@@ -1,7 +1,7 @@
 #include "screen/FrozenScreens.h"
 
 // Qt reads every screen of the desktop here (Windows).
-std::vector<QImage> GrabDesktop(const QList<QScreen*>& screens, GrabFailure& failure) {
+std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFailure& failure) {
     failure = GrabFailure::Refused;
-    return GrabEachScreen(screens);
+    return GrabScreensOneByOne(screens);
 }

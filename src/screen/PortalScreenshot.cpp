@@ -151,7 +151,7 @@ PortalScreenshot ReadAnswer(const QVariantMap& results, const QDateTime& asked) 
 
 } // namespace
 
-PortalScreenshot TakePortalScreenshot(int maxWaitMs) {
+PortalScreenshot RequestPortalScreenshot(int maxWaitMs) {
     PortalScreenshot shot;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

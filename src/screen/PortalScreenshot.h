@@ -36,4 +36,4 @@ struct PortalScreenshot {
 // modified between the request and the answer. Any other file is never
 // touched: one that was there before, a user's file saved meanwhile or named
 // by a path that leads elsewhere, one that is no picture.
-PortalScreenshot TakePortalScreenshot(int maxWaitMs);
+PortalScreenshot RequestPortalScreenshot(int maxWaitMs);

@@ -1,15 +1,8 @@
 #include "screen/ScreenGrab.h"
 
-#include <QApplication>
-#include <QBackingStore>
-#include <QPixmap>
 #include <QScreen>
-#include <QWidget>
-#include <QWindow>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -18,81 +11,14 @@ ScreenGrabHook& Hook() {
     return hook;
 }
 
-// How long a compositor takes at most to show one new frame (60 Hz).
-constexpr int kFrameMs = 17;
-// How often the place of a hidden window is looked at while it still shows
-// the window, in milliseconds: a look at a window-sized area costs well
-// under a millisecond.
-constexpr int kLookMs = 3;
-// The side of a tile that AreaStillShows compares, in device pixels: small
-// enough that a window's text and edges spread over most of its tiles.
-constexpr int kTraceTile = 16;
-
-// The tile's pixels of `image` as 0x00RRGGBB, row by row, through `visit`;
-// stops when `visit` returns false.
-template <typename Visit> bool EveryTilePixel(const QImage& image, const QRect& tile, Visit visit) {
-    for (int y = tile.top(); y <= tile.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = tile.left(); x <= tile.right(); ++x)
-            if (!visit(x, y, line[x] & 0xFFFFFF))
-                return false;
-    }
-    return true;
-}
-
-bool OneColor(const QImage& image, const QRect& tile) {
-    const QRgb first =
-        reinterpret_cast<const QRgb*>(image.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
-    return EveryTilePixel(image, tile, [first](int, int, QRgb p) { return p == first; });
-}
-
-bool SameTile(const QImage& a, const QImage& b, const QRect& tile) {
-    return EveryTilePixel(a, tile, [&b](int x, int y, QRgb p) {
-        return p == (reinterpret_cast<const QRgb*>(b.constScanLine(y))[x] & 0xFFFFFF);
-    });
-}
-
-QImage AsRgb32(const QImage& image) {
-    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
-        image.format() == QImage::Format_ARGB32_Premultiplied)
-        return image;
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-// What the window last put on the screen, one pixel per device pixel. A
-// raster window keeps that in its backing store, an image in memory; where
-// the store is something else the window is drawn again, which costs a
-// paint of every control.
-QImage LastDrawnLook(QWidget* window) {
-    if (QBackingStore* store = window->backingStore()) {
-        const QPaintDevice* device = store->paintDevice();
-        if (device && device->devType() == QInternal::Image) {
-            // A deep copy: sharing the store's image would make its next
-            // paint detach from the memory that the desktop shows.
-            const auto* image = static_cast<const QImage*>(device);
-            if (!image->isNull())
-                return image->copy();
-        }
-    }
-    return window->grab().toImage();
-}
-
-void Pause(int ms, const QDeadlineTimer& deadline) {
-    const qint64 left = deadline.remainingTime(); // -1: no deadline
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(left < 0 ? ms : std::min<qint64>(ms, left)));
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
-QImage GrabScreen(QScreen* screen) {
+QImage GrabOneScreen(QScreen* screen) {
     if (Hook())
         return Hook()(screen);
     if (!screen)
         return QImage();
-    // A raster pixmap hands over its image without a copy.
-    QImage picture = screen->grabWindow(0).toImage();
+    QImage picture = GrabScreenArea(screen, screen->geometry());
     if (picture.isNull())
         return QImage();
     if (picture.format() != QImage::Format_RGB32)
@@ -101,15 +27,8 @@ QImage GrabScreen(QScreen* screen) {
     return picture;
 }
 
-QImage GrabScreenAreaWithQt(QScreen* screen, const QRect& area) {
-    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
-    return screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height()).toImage();
-}
-
-ScreenGrabHook SetScreenGrabHook(ScreenGrabHook hook) {
-    ScreenGrabHook previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+ScreenGrabHook SetScreenGrabHookForTesting(ScreenGrabHook hook) {
+    return std::exchange(Hook(), std::move(hook));
 }
 
 QRect DeviceGeometry(const QScreen* screen) {
@@ -117,71 +36,4 @@ QRect DeviceGeometry(const QScreen* screen) {
     const qreal ratio = screen->devicePixelRatio();
     return QRect(logical.topLeft(),
                  QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
-}
-
-bool AreaStillShows(const QImage& look, const QImage& now) {
-    const QImage a = AsRgb32(look);
-    const QImage b = AsRgb32(now);
-    const QRect overlap = a.rect() & b.rect();
-    for (int y = overlap.top(); y <= overlap.bottom(); y += kTraceTile) {
-        for (int x = overlap.left(); x <= overlap.right(); x += kTraceTile) {
-            const QRect tile = QRect(x, y, kTraceTile, kTraceTile) & overlap;
-            if (!OneColor(a, tile) && SameTile(a, b, tile))
-                return true;
-        }
-    }
-    return false;
-}
-
-std::vector<HiddenWindowTrace> HiddenWindowTraces() {
-    std::vector<HiddenWindowTrace> traces;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* widget : windows) {
-        QWindow* window = widget->windowHandle();
-        // A window that was never on the screen has no handle yet.
-        if (widget->isVisible() || !window || !window->handle())
-            continue;
-        const Qt::WindowType type = window->type();
-        if ((type != Qt::Window && type != Qt::Dialog) || !window->screen())
-            continue;
-        HiddenWindowTrace trace;
-        trace.window = window;
-        trace.screen = window->screen();
-        trace.area = widget->geometry();
-        trace.look = LastDrawnLook(widget);
-        traces.push_back(std::move(trace));
-    }
-    return traces;
-}
-
-void WaitUntilTracesGone(const std::vector<HiddenWindowTrace>& traces, bool untilStill,
-                         const QDeadlineTimer& deadline) {
-    std::vector<QImage> before(traces.size());
-    std::vector<bool> gone(traces.size(), false);
-    for (;;) {
-        bool allGone = true;
-        for (std::size_t i = 0; i < traces.size(); ++i) {
-            if (gone[i])
-                continue;
-            const HiddenWindowTrace& trace = traces[i];
-            const QRect inside = trace.area & trace.screen->geometry();
-            QImage now = inside.isEmpty() ? QImage() : GrabScreenArea(trace.screen, inside);
-            if (now.isNull()) {
-                gone[i] = true; // nothing on this screen can be looked at
-                continue;
-            }
-            const QImage look =
-                inside == trace.area
-                    ? trace.look
-                    : trace.look.copy(QRect((inside.topLeft() - trace.area.topLeft()) *
-                                                trace.look.devicePixelRatio(),
-                                            now.size()));
-            gone[i] = !AreaStillShows(look, now) && (!untilStill || now == before[i]);
-            before[i] = std::move(now);
-            allGone = allGone && gone[i];
-        }
-        if (allGone || deadline.hasExpired())
-            return;
-        Pause(untilStill ? kFrameMs : kLookMs, deadline);
-    }
 }

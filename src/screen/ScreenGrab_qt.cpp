@@ -1,19 +1,15 @@
 #include "screen/ScreenGrab.h"
 
-#include <QCoreApplication>
+#include <QPixmap>
+#include <QScreen>
 
 // Where no display server of our own is spoken to (Windows, or a build
-// without X11), Qt grabs the screen, and nothing tells when the screen shows
-// that a window was hidden: a compositor may let it fade out. The places of
-// the hidden windows are watched until they no longer show them and are still.
-void WaitUntilHiddenWindowsGone(int maxMs) {
-    const QDeadlineTimer deadline(maxMs);
-    QCoreApplication::processEvents();
-    WaitUntilTracesGone(HiddenWindowTraces(), true, deadline);
-}
-
+// without X11), Qt reads the screen.
 QImage GrabScreenArea(QScreen* screen, const QRect& area) {
-    return GrabScreenAreaWithQt(screen, area);
+    // The whole screen as Qt grabs it by default; a raster pixmap hands over
+    // its image without a copy.
+    if (area == screen->geometry())
+        return screen->grabWindow(0).toImage();
+    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height()).toImage();
 }
-
-void ShowScreenAsBackground(QWidget*, QScreen*) {}
