@@ -124,8 +124,8 @@ void BM_Close(benchmark::State& state) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QString error;
     const ErrorBoxHook savedHook =
-        SetErrorBoxHookForTesting([&error](const QString&, const QString& text) { error = text; });
-    const auto restoreHook = qScopeGuard([&savedHook] { SetErrorBoxHookForTesting(savedHook); });
+        SetErrorBoxHook([&error](const QString&, const QString& text) { error = text; });
+    const auto restoreHook = qScopeGuard([&savedHook] { SetErrorBoxHook(savedHook); });
     TColorForm* f = Form();
     f->FormClose(f); // the first save creates the file
     const int changed = int(state.range(0));

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 ErrorBoxRecorder::ErrorBoxRecorder()
-    : hook_(SetErrorBoxHookForTesting, [this](const QString& caption, const QString& text) {
+    : hook_(SetErrorBoxHook, [this](const QString& caption, const QString& text) {
           captions << caption;
           messages << text;
       }) {}

@@ -160,7 +160,7 @@ int RunCloseLoop(int saver, int rounds) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kromlo"));
     bool failed = false;
-    const HookGuard errors(SetErrorBoxHookForTesting,
+    const HookGuard errors(SetErrorBoxHook,
                            [&failed](const QString&, const QString&) { failed = true; });
     TColorForm form;
     for (int round = 0; round < rounds && !failed; ++round) {

@@ -16,8 +16,6 @@ public:
     // and releases its hold on them.
     void setPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
-    // The picture for reading pixels, or null when there is none.
-    const QImage* Canvas() const { return picture_.isNull() ? nullptr : &picture_; }
 
 signals:
     // Every press of any button; x, y in the control's logical coordinates,

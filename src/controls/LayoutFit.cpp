@@ -19,6 +19,15 @@
 
 namespace {
 
+// The size that the text of `w` needs in its current font, for the kinds of
+// control that show text (label, button, group box title, edit, memo); an
+// invalid size for the others. A memo's height is for its current width.
+QSize TextNeed(const QWidget* w);
+
+} // namespace
+
+namespace {
+
 // Room a push button's bevel and padding take around its caption, in pixels.
 constexpr int kButtonPadX = 8;
 constexpr int kButtonPadY = 6;
@@ -229,6 +238,8 @@ QString WidestText(const QFont& font, QStringView characters, int count) {
     return QString(count, widest);
 }
 
+namespace {
+
 QSize TextNeed(const QWidget* w) {
     const QFontMetrics fm(w->font());
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
@@ -270,6 +281,8 @@ QSize TextNeed(const QWidget* w) {
         return w->sizeHint();
     return {};
 }
+
+} // namespace
 
 QSize GrowToFitText(QWidget* window) {
     Fitter fitter(window);

@@ -24,11 +24,6 @@ class QWidget;
 // smaller than laid out.
 QSize GrowToFitText(QWidget* window);
 
-// The size that the text of `w` needs in its current font, for the kinds of
-// control that show text (label, button, group box title, edit, memo); an
-// invalid size for the others. A memo's height is for its current width.
-QSize TextNeed(const QWidget* w);
-
 // Names the widest text that a control will show, where that is not its
 // text now: the fit gives it room for this instead.
 void SetFitText(QWidget* w, const QString& text);

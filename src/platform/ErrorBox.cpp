@@ -68,7 +68,7 @@ void ShowCurrentException() {
     }
 }
 
-ErrorBoxHook SetErrorBoxHookForTesting(ErrorBoxHook hook) {
+ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook) {
     return std::exchange(Hook(), std::move(hook));
 }
 

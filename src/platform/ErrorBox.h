@@ -19,10 +19,11 @@ void ShowErrorBox(const QString& message);
 // Shows the exception that is being handled (call inside a catch block).
 void ShowCurrentException();
 
-// Tests replace the box with a recorder; returns the previous hook. An empty
-// hook restores the real box.
+// Replaces the box: tests with a recorder, the command-line pick with a line
+// on standard error. Returns the previous hook; an empty hook restores the
+// real box.
 using ErrorBoxHook = std::function<void(const QString& caption, const QString& text)>;
-ErrorBoxHook SetErrorBoxHookForTesting(ErrorBoxHook hook);
+ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
 
 // The application object. An exception that escapes an event handler is shown
 // in the error box and the program goes on: exceptions must never unwind
