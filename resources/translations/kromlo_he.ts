@@ -5,36 +5,36 @@
     <name>ColorUtils</name>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>
-        <translation type="unfinished"></translation>
+        <translation>&apos;%1&apos; אינו ערך שלם תקין</translation>
     </message>
 </context>
 <context>
     <name>ErrorBox</name>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>אין די זיכרון</translation>
     </message>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>שגיאה לא ידועה</translation>
     </message>
 </context>
 <context>
     <name>NumberFormat</name>
     <message>
         <source>&apos;%1&apos; is not a valid floating point value</source>
-        <translation type="unfinished"></translation>
+        <translation>&apos;%1&apos; אינו מספר עשרוני תקין</translation>
     </message>
     <message>
         <source>Format string too long</source>
-        <translation type="unfinished"></translation>
+        <translation>מחרוזת התבנית ארוכה מדי</translation>
     </message>
 </context>
 <context>
     <name>PickCursor</name>
     <message>
         <source>The pick cursor cannot be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>לא ניתן לטעון את סמן הבחירה</translation>
     </message>
 </context>
 <context>
@@ -76,19 +76,19 @@
     <name>TCaptureForm</name>
     <message>
         <source>Pick a color on the screen with the cursor</source>
-        <translation type="unfinished"></translation>
+        <translation>בחרו צבע על המסך בעזרת הסמן</translation>
     </message>
     <message>
         <source>The screen could not be captured: the desktop&apos;s picture of it could not be read, so no color can be picked from it</source>
-        <translation type="unfinished"></translation>
+        <translation>לא ניתן ללכוד את המסך: לא ניתן לקרוא את התמונה שהתקבלה משולחן העבודה, ולכן אי אפשר לבחור ממנה צבע</translation>
     </message>
     <message>
         <source>The screen could not be captured: the desktop did not send its picture in time, so no color can be picked from it</source>
-        <translation type="unfinished"></translation>
+        <translation>לא ניתן ללכוד את המסך: שולחן העבודה לא שלח את התמונה בזמן, ולכן אי אפשר לבחור ממנה צבע</translation>
     </message>
     <message>
         <source>The screen could not be captured: this desktop does not let programs read its pixels, so no color can be picked from it</source>
-        <translation type="unfinished"></translation>
+        <translation>לא ניתן ללכוד את המסך: שולחן עבודה זה אינו מאפשר לתוכנות לקרוא את הפיקסלים שלו, ולכן אי אפשר לבחור ממנו צבע</translation>
     </message>
 </context>
 <context>
@@ -237,15 +237,15 @@ By using Kromlo you accept these terms.</source>
     <name>TRegistry</name>
     <message>
         <source>Failed to get data for &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>קריאת הנתונים של &apos;%1&apos; נכשלה</translation>
     </message>
     <message>
         <source>Invalid data type for &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>סוג נתונים לא תקין עבור &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Failed to set data for &apos;%1&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>כתיבת הנתונים של &apos;%1&apos; נכשלה</translation>
     </message>
 </context>
 </TS>
