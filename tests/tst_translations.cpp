@@ -182,6 +182,10 @@ void TestTranslations::speaksTheLocalesLanguage() {
     QCOMPARE(form->Savecurrenttothisslot->text(), menuItem);
     QCOMPARE(form->layoutDirection(), direction);
     QCOMPARE(form->PopupMenu->layoutDirection(), direction);
+    // Right to left, the window shows its layout mirrored: the preview, left
+    // of the buttons in English, stands right of them.
+    const bool previewLeft = form->ColorPanel->x() < form->ScreenCaptureButton->x();
+    QCOMPARE(previewLeft, direction == Qt::LeftToRight);
     TAboutBox about(form);
     QCOMPARE(about.windowTitle(), aboutTitle);
 
