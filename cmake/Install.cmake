@@ -136,7 +136,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # as a Wayland client through Qt's Wayland platform plugin (without it, as an
 # X11 client of the desktop's X server, which sees only X11 windows) and reads
 # the screen through the desktop portal, which comes with a backend for the
-# desktop in use.
+# desktop in use. Qt's translations put the color dialog and the standard
+# buttons into the user's language with the program's own texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-freefont-ttf, fonts-comic-neue, qt6-wayland, xdg-desktop-portal")
+    "fonts-freefont-ttf, fonts-comic-neue, qt6-wayland, xdg-desktop-portal, qt6-translations-l10n")
 include(CPack)

@@ -6,6 +6,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Resources.h"
 #include "platform/SessionEnd.h"
+#include "platform/Translations.h"
 
 #include <cstdio>
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     TApplication app(argc, argv);
+    // The user's language, before any window or message is made.
+    LoadTranslations(QLocale());
     // The title names the running program (on X11 its window class) and
     // captions the error boxes; the main window keeps its own caption.
     QApplication::setApplicationName(QLatin1String(kProgramName));

@@ -1,6 +1,7 @@
 // Every window fits its text in whatever face stands in for the layout's:
 // this program runs once under the narrow face the windows prefer and once
-// under DejaVu Sans alone (see the fontconfig files beside it).
+// under DejaVu Sans alone (see the fontconfig files beside it), each time in
+// English and in every language the program ships.
 #include "FormDriver.h"
 
 #include "controls/CurrencyEdit.h"
@@ -9,6 +10,7 @@
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/LicenceFormUnit.h"
+#include "platform/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -91,6 +93,15 @@ QList<QWidget*> Controls(QWidget* window, const QHash<QString, Drawn>& drawn) {
             controls << w;
     }
     return controls;
+}
+
+// The place of a control as the layout file draws it, left to right: a
+// right-to-left window shows each control mirrored within its container.
+QRect AsDrawn(const QWidget* w) {
+    QRect g = w->geometry();
+    if (w->isRightToLeft())
+        g.moveLeft(w->parentWidget()->width() - g.x() - g.width());
+    return g;
 }
 
 QRect InWindow(const QWidget* w) {
@@ -205,6 +216,7 @@ class TestLayout : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void windowsFitTheirText_data();
     void windowsFitTheirText();
 };
@@ -215,30 +227,46 @@ void TestLayout::initTestCase() {
     qInfo("window face: %s", qPrintable(QFontInfo(d.form()->HEXEdit->font()).family()));
 }
 
+void TestLayout::cleanup() {
+    LoadTranslations(QLocale::c());
+}
+
 void TestLayout::windowsFitTheirText_data() {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<WindowMaker>("make");
+    QTest::addColumn<QString>("language");
     const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
-    QTest::newRow("main window") << forms + "ColorFormUnit.ui"
-                                 << WindowMaker([](QWidget*) { return new TColorForm; });
-    QTest::newRow("About box") << forms + "AboutFormUnit.ui"
-                               << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); });
-    QTest::newRow("licence") << forms + "LicenceFormUnit.ui"
-                             << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); });
-    QTest::newRow("capture prompt")
-        << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
-               auto* capture = new TCaptureForm(owner);
-               // As it shows: over the whole screen.
-               capture->setGeometry(owner->screen()->geometry());
-               return capture;
-           });
+    // English first, under the rows' plain names.
+    const QStringList languages = QStringList{QString()} + BuiltInLanguages();
+    for (const QString& language : languages) {
+        const QString suffix = language.isEmpty() ? QString() : QLatin1Char(' ') + language;
+        QTest::newRow(qPrintable("main window" + suffix))
+            << forms + "ColorFormUnit.ui" << WindowMaker([](QWidget*) { return new TColorForm; })
+            << language;
+        QTest::newRow(qPrintable("About box" + suffix))
+            << forms + "AboutFormUnit.ui"
+            << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); }) << language;
+        QTest::newRow(qPrintable("licence" + suffix))
+            << forms + "LicenceFormUnit.ui"
+            << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); }) << language;
+        QTest::newRow(qPrintable("capture prompt" + suffix))
+            << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
+                   auto* capture = new TCaptureForm(owner);
+                   // As it shows: over the whole screen.
+                   capture->setGeometry(owner->screen()->geometry());
+                   return capture;
+               })
+            << language;
+    }
 }
 
 void TestLayout::windowsFitTheirText() {
     QFETCH(QString, layout);
     QFETCH(WindowMaker, make);
+    QFETCH(QString, language);
     const QHash<QString, Drawn> drawn = ReadLayout(layout);
     QVERIFY2(drawn.size() > 2, qPrintable(layout));
+    QCOMPARE(LoadTranslations(language.isEmpty() ? QLocale::c() : QLocale(language)), language);
     FormDriver d;
     std::unique_ptr<QWidget> window(make(d.form()));
     window->show();
@@ -254,7 +282,7 @@ void TestLayout::windowsFitTheirText() {
     QVERIFY(controls.size() >= 2);
     for (QWidget* w : controls) {
         const Drawn at = drawn.value(w->objectName());
-        const QRect g = w->geometry();
+        const QRect g = AsDrawn(w);
         // Controls only ever move right or down, and grow.
         QVERIFY2(g.x() >= at.geometry.x() && g.y() >= at.geometry.y(), qPrintable(Describe(w)));
         const auto* label = qobject_cast<TLabel*>(w);
@@ -267,7 +295,7 @@ void TestLayout::windowsFitTheirText() {
 
         // Inside the parent's contents, clear of bevels and frames.
         QWidget* parent = w->parentWidget();
-        QVERIFY2(parent->contentsRect().contains(g),
+        QVERIFY2(parent->contentsRect().contains(w->geometry()),
                  qPrintable(Describe(w) + " outside " + Describe(parent)));
         for (QWidget* other : controls) {
             if (other == w || other->isAncestorOf(w) || w->isAncestorOf(other))

@@ -4,13 +4,15 @@ set -euo pipefail
 KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages the build needs on Debian; help2man makes the manual page from the
-# program's --help.
+# program's --help; Qt's translation tools (lupdate, lrelease) and their CMake
+# functions (LinguistTools, in qt6-tools-dev).
 KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev help2man)
+    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev help2man qt6-l10n-tools qt6-tools-dev)
 # The narrow sans face that the windows' layouts were measured against (the
 # windows grow to fit any other face, but look as designed with this one), and
-# the rounded face of the capture prompt.
-KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue)
+# the rounded face of the capture prompt. Qt's own translations (qtbase_*.qm:
+# the color dialog, the standard buttons) for the user's language.
+KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue qt6-translations-l10n)
 # Packages the tests need beside them: a private X display, real X input,
 # screenshots and a second clipboard client; the two font families that the
 # tests' own fontconfig files name (tests/fonts/); Qt's private headers, through

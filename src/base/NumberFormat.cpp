@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -279,14 +280,16 @@ QString Render(const Section& s, const Decimal& d) {
 }
 
 [[noreturn]] void ThrowNotANumber(const QString& text) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw EConvertError(
+        QCoreApplication::translate("NumberFormat", "'%1' is not a valid floating point value")
+            .arg(text));
 }
 
 } // namespace
 
 QString FormatNumber(const QString& format, long double value) {
     if (format.size() > kMaxFormatLength)
-        throw EConvertError(QStringLiteral("Format string too long"));
+        throw EConvertError(QCoreApplication::translate("NumberFormat", "Format string too long"));
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))

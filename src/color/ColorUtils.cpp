@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -79,7 +80,8 @@ bool SameIdent(const QString& text, const char* name) {
 }
 
 [[noreturn]] void ConvertFailed(const QString& text) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw EConvertError(
+        QCoreApplication::translate("ColorUtils", "'%1' is not a valid integer value").arg(text));
 }
 
 } // namespace

@@ -61,6 +61,9 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Numbers read left to right in every language; a right-to-left window
+    // would start the three digits at the far edge and cut the first off.
+    setLayoutDirection(Qt::LeftToRight);
     // The text starts at the edge of the field, as in a Windows edit: channel
     // fields are barely wider than their three digits.
     document()->setDocumentMargin(0);

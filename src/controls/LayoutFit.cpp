@@ -59,6 +59,9 @@ int WrappedTextHeight(const QString& text, const QFont& font, int width) {
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            // The memo spaces its lines by the face's leading too: left out,
+            // a long text such as the German terms came up a few pixels short.
+            line.setLeadingIncluded(true);
             line.setLineWidth(width);
             height += qCeil(line.height());
         }
@@ -110,13 +113,18 @@ public:
         }
     }
 
-    // Gives every control its new place; returns the window's new size.
+    // Gives every control its new place; returns the window's new size. In
+    // a right-to-left language the layout reads from the right: each control
+    // takes the mirror image of its place within its container (Qt mirrors
+    // only what its layouts place, and these windows place by position).
     QSize Apply() {
+        const bool mirror = nodes_[0].widget->isRightToLeft();
         for (int i = 1; i < int(nodes_.size()); ++i) {
             const Node& n = nodes_[i];
             const Node& p = nodes_[n.parent];
-            n.widget->setGeometry(n.lo[0] - p.lo[0], n.lo[1] - p.lo[1], n.hi[0] - n.lo[0],
-                                  n.hi[1] - n.lo[1]);
+            const int width = n.hi[0] - n.lo[0];
+            const int x = mirror ? p.hi[0] - n.hi[0] : n.lo[0] - p.lo[0];
+            n.widget->setGeometry(x, n.lo[1] - p.lo[1], width, n.hi[1] - n.lo[1]);
         }
         return QSize(nodes_[0].hi[0], nodes_[0].hi[1]);
     }
@@ -261,8 +269,10 @@ QSize TextNeed(const QWidget* w) {
         option.lineWidth = 1;
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                          QStyle::SC_GroupBoxLabel, box);
-        // As much room after the title as before it.
-        return {title.right() + 1 + title.left(), 0};
+        // As much room after the title as before it; the title starts at the
+        // right in a right-to-left language.
+        const int before = box->isRightToLeft() ? box->width() - 1 - title.right() : title.left();
+        return {title.width() + 2 * before, 0};
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(w))
         return {fm.horizontalAdvance(FitText(w, edit->text())) + kLineEditPadX, fm.height()};
@@ -275,7 +285,11 @@ QSize TextNeed(const QWidget* w) {
             return {fm.horizontalAdvance(text) + 1 + frame + margin, fm.height() + frame + margin};
         }
         const int width = memo->width() - frame - margin;
-        return {0, WrappedTextHeight(text, memo->font(), width) + frame + margin};
+        // The memo's document counts its margin once more below the last
+        // paragraph (its bounding box reaches that far): without that room
+        // the last line sits in reach of scrolling.
+        const int below = qCeil(memo->document()->documentMargin());
+        return {0, WrappedTextHeight(text, memo->font(), width) + frame + margin + below};
     }
     if (w->inherits("TGraphicLabel"))
         return w->sizeHint();

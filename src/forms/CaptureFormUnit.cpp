@@ -46,16 +46,19 @@ QFont PromptFont() {
 QString CaptureFailureMessage(GrabFailure failure) {
     switch (failure) {
     case GrabFailure::Unreadable:
-        return QStringLiteral("The screen could not be captured: the desktop's picture of it "
-                              "could not be read, so no color can be picked from it");
+        return QCoreApplication::translate(
+            "TCaptureForm", "The screen could not be captured: the desktop's picture of it "
+                            "could not be read, so no color can be picked from it");
     case GrabFailure::NoAnswer:
-        return QStringLiteral("The screen could not be captured: the desktop did not send its "
-                              "picture in time, so no color can be picked from it");
+        return QCoreApplication::translate(
+            "TCaptureForm", "The screen could not be captured: the desktop did not send its "
+                            "picture in time, so no color can be picked from it");
     case GrabFailure::Refused:
         break;
     }
-    return QStringLiteral("The screen could not be captured: this desktop does not let "
-                          "programs read its pixels, so no color can be picked from it");
+    return QCoreApplication::translate(
+        "TCaptureForm", "The screen could not be captured: this desktop does not let "
+                        "programs read its pixels, so no color can be picked from it");
 }
 
 QScreen* ScreenUnderPointer() {

@@ -131,14 +131,14 @@ TPanel* TColorForm::SlotPanel(int n) const {
 void TColorForm::CreateMenus() {
     PopupMenu = new TPopupMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    Savecurrenttothisslot = PopupMenu->addAction(QStringLiteral("&Save current to this slot"));
+    Savecurrenttothisslot = PopupMenu->addAction(tr("&Save current to this slot"));
     Savecurrenttothisslot->setObjectName(QStringLiteral("Savecurrenttothisslot"));
-    Loadslotascurrent = PopupMenu->addAction(QStringLiteral("&Load slot as current"));
+    Loadslotascurrent = PopupMenu->addAction(tr("&Load slot as current"));
     Loadslotascurrent->setObjectName(QStringLiteral("Loadslotascurrent"));
 
     MainPopupMenu = new TPopupMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-    CopytoclipboardasHTML1 = MainPopupMenu->addAction(QStringLiteral("Copy to clipboard as hex"));
+    CopytoclipboardasHTML1 = MainPopupMenu->addAction(tr("Copy to clipboard as hex"));
     CopytoclipboardasHTML1->setObjectName(QStringLiteral("CopytoclipboardasHTML1"));
 
     ColorPanel->setPopupMenu(MainPopupMenu);

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <utility>
 
@@ -60,11 +61,11 @@ void ShowCurrentException() {
     } catch (const Exception& e) {
         ShowErrorBox(e.Message());
     } catch (const std::bad_alloc&) {
-        ShowErrorBox(QStringLiteral("Out of memory"));
+        ShowErrorBox(QCoreApplication::translate("ErrorBox", "Out of memory"));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown error"));
+        ShowErrorBox(QCoreApplication::translate("ErrorBox", "Unknown error"));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "base/Exceptions.h"
 #include "registry/RegistryBackend.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 TRegistry::WriteFailureHook& FailureHookSlot() {
@@ -10,8 +12,10 @@ TRegistry::WriteFailureHook& FailureHookSlot() {
     return hook;
 }
 
+// `format` is one of the texts marked below for translation, in context
+// TRegistry; the message is in the user's language.
 [[noreturn]] void Fail(const char* format, const QString& name) {
-    throw ERegistryException(QString::fromLatin1(format).arg(name));
+    throw ERegistryException(QCoreApplication::translate("TRegistry", format).arg(name));
 }
 
 // The size the byte-string interface of the registry reports: text is
@@ -72,9 +76,9 @@ std::int32_t TRegistry::ReadInteger(const QString& name) {
     RegValue value;
     if (backend_->Read(name, value) != RegistryBackend::ReadResult::Found ||
         SizeAsReported(value) > 4)
-        Fail("Failed to get data for '%1'", name);
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Failed to get data for '%1'"), name);
     if (value.type != RegTypeDword)
-        Fail("Invalid data type for '%1'", name);
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Invalid data type for '%1'"), name);
     // Little-endian; shorter data leaves the high bytes zero.
     std::uint32_t n = 0;
     for (qsizetype i = 0; i < value.data.size(); ++i)
@@ -90,12 +94,12 @@ QString TRegistry::ReadString(const QString& name) {
     case RegistryBackend::ReadResult::Missing:
         return QString();
     case RegistryBackend::ReadResult::Failed:
-        Fail("Failed to get data for '%1'", name);
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Failed to get data for '%1'"), name);
     }
     if (value.data.isEmpty())
         return QString();
     if (value.type != RegTypeString && value.type != RegTypeExpandString)
-        Fail("Invalid data type for '%1'", name);
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Invalid data type for '%1'"), name);
     // UTF-16LE up to the first NUL; an odd last byte is the low half of a
     // character.
     QString text;
@@ -121,7 +125,7 @@ void TRegistry::Write(const QString& name, const RegValue& value) {
     const WriteFailureHook& hook = FailureHookSlot();
     if ((hook && hook(name)) || !backend_->Write(name, value)) {
         EndUpdate(); // the writes before this one
-        Fail("Failed to set data for '%1'", name);
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Failed to set data for '%1'"), name);
     }
     if (updating_)
         updateNames_ << name;
@@ -141,7 +145,7 @@ void TRegistry::EndUpdate() {
     const QStringList names = std::move(updateNames_);
     updateNames_.clear();
     if (!backend_->EndUpdate() && !names.isEmpty())
-        Fail("Failed to set data for '%1'", names.front());
+        Fail(QT_TRANSLATE_NOOP("TRegistry", "Failed to set data for '%1'"), names.front());
 }
 
 TRegistry::WriteFailureHook TRegistry::SetWriteFailureHookForTesting(WriteFailureHook hook) {

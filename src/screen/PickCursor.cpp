@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -27,7 +28,8 @@ QCursor LoadPickCursor() {
     const QImage picture =
         QImage(QStringLiteral(":/PickCursor.xpm")).convertToFormat(QImage::Format_ARGB32);
     if (picture.width() != kCursorSize || picture.height() != kCursorSize)
-        throw Exception(QStringLiteral("The pick cursor cannot be loaded"));
+        throw Exception(
+            QCoreApplication::translate("PickCursor", "The pick cursor cannot be loaded"));
 
     // The picture holds black, white and transparent pixels only. A cursor
     // bitmap bit of 1 draws black, 0 white; a mask bit of 0 leaves the pixel

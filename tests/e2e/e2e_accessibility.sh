@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The built program read through the desktop's accessibility bus (AT-SPI), as a
 # screen reader reads it: every control has a name of its own, the text fields
-# show no parts of their own, and the colors can be heard, before and after a
-# hex value is typed with real keys. Everything is private to the test: the
-# session bus, the accessibility bus and the X display.
+# show no parts of their own, the colors can be heard, before and after a hex
+# value is typed with real keys, and the names are in the user's language.
+# Everything is private to the test: the session bus, the accessibility bus
+# and the X display.
 set -euo pipefail
 
 # A session bus of our own, never the machine's: run again inside one.
@@ -127,6 +128,76 @@ filler | Kromlo v1.03
   text | Blue |  | text=200
 EOF
 
+xdotool key Escape
+wait_app_exit
+
+# In the language of the locale the desktop gives: the same controls under
+# their German names, then under their Hebrew ones.
+start_app QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=de_DE.UTF-8
+expect_tree "in German" <<'EOF'
+filler | Kromlo v1.03
+  image | Aktuelle Farbe | FFFFFF
+  push button | Bildschirmfarbe
+  push button | Farbdialog
+  push button | Hilfe
+  push button | Schließen |  |  | focused
+  label | Kromlo im Web | Zur Homepage mit der neuesten Version
+  panel | Farbspeicher
+    image | Farbspeicher 1 | FFFFFF
+    image | Farbspeicher 2 | FFFFFF
+    image | Farbspeicher 3 | FFFFFF
+    image | Farbspeicher 4 | FFFFFF
+    image | Farbspeicher 5 | FFFFFF
+    image | Farbspeicher 6 | FFFFFF
+    image | Farbspeicher 7 | FFFFFF
+  panel | Einstellungen
+    label | R
+    label | G
+    label | B
+    label | RGB:
+    label | HEX:
+    text | Hex |  | text=FFFFFF
+    scroll bar | Rot |  | value=255 [0..255]
+    scroll bar | Grün |  | value=255 [0..255]
+    scroll bar | Blau |  | value=255 [0..255]
+    text | Rot |  | text=255
+    text | Grün |  | text=255
+  text | Blau |  | text=255
+EOF
+xdotool key Escape
+wait_app_exit
+
+start_app QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=he_IL.UTF-8
+expect_tree "in Hebrew" <<'EOF'
+filler | Kromlo v1.03
+  image | הצבע הנוכחי | FFFFFF
+  push button | צבע מהמסך
+  push button | חלון צבעים
+  push button | עזרה
+  push button | סגירה |  |  | focused
+  label | Kromlo ברשת | מעבר לאתר הבית לגרסה העדכנית
+  panel | תאי צבע
+    image | תא צבע 1 | FFFFFF
+    image | תא צבע 2 | FFFFFF
+    image | תא צבע 3 | FFFFFF
+    image | תא צבע 4 | FFFFFF
+    image | תא צבע 5 | FFFFFF
+    image | תא צבע 6 | FFFFFF
+    image | תא צבע 7 | FFFFFF
+  panel | הגדרות
+    label | R
+    label | G
+    label | B
+    label | RGB:
+    label | HEX:
+    text | Hex |  | text=FFFFFF
+    scroll bar | אדום |  | value=255 [0..255]
+    scroll bar | ירוק |  | value=255 [0..255]
+    scroll bar | כחול |  | value=255 [0..255]
+    text | אדום |  | text=255
+    text | ירוק |  | text=255
+  text | כחול |  | text=255
+EOF
 xdotool key Escape
 wait_app_exit
 echo "e2e accessibility: ok"

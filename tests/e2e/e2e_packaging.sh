@@ -108,6 +108,10 @@ grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$ROOT/$M
     fail "the metainfo does not launch $APP_ID.desktop"
 grep -q '<url type="homepage">https\?://[^<@]*</url>' "$ROOT/$METAINFO" ||
     fail "the metainfo has no configured homepage: $(grep homepage "$ROOT/$METAINFO")"
+# The launcher and the metadata in German too, for software centres and menus.
+[ -n "$(desktop_key 'Name\[de\]')" ] && [ -n "$(desktop_key 'Comment\[de\]')" ] ||
+    fail "the launcher has no German Name and Comment"
+grep -q '<summary xml:lang="de">[^<]' "$ROOT/$METAINFO" || fail "the metainfo has no German summary"
 
 # The screenshots that the metainfo names, made by the build from the program:
 # at the sizes the metainfo gives; the main window shows the color typed
@@ -182,7 +186,7 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6; do
 done
 # The narrow face of the layouts is recommended, not required, and so is what
 # a Wayland session needs: Qt's Wayland platform plugin and the desktop portal.
-for package in fonts-freefont-ttf qt6-wayland xdg-desktop-portal; do
+for package in fonts-freefont-ttf qt6-wayland xdg-desktop-portal qt6-translations-l10n; do
     grep -Eq "(^|, )$package($|,)" <<<"$(field Recommends)" ||
         fail "Recommends lacks $package: $(field Recommends)"
 done
