@@ -1,8 +1,21 @@
+// A `.reg` file as a list of lines, each kept as the bytes it was read as
+// until this program changes it.
+//
+// Guarantees: reading never throws and is linear in the size of the file; a
+// line not changed is written back byte for byte (from UTF-16 input: as the
+// same characters in UTF-8); a value line that cannot be parsed sets nothing
+// and stays as it was until that value is written; setting a value changes
+// that value's line alone, or adds it at the end of its key's block. What a
+// value's data means is the value grammar's business (RegValue.h).
+
 #include "registry/RegFile.h"
 
-#include "base/NumberFormat.h"
-
 #include <QStringView>
+
+using RegText::DataKind;
+using RegText::SameName;
+using RegText::TrimLeft;
+using RegText::TrimRight;
 
 const char* const RegDocument::Header = "Windows Registry Editor Version 5.00";
 
@@ -10,256 +23,23 @@ namespace {
 
 const QLatin1String kOlderHeader("REGEDIT4");
 
-// Bytes per line of a wrapped byte list: the editor keeps its lines within 80
-// columns, the continuation ",\" included.
-constexpr int kHexLineWidth = 80;
-
-bool SameName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // True when `path` names a subkey of `key` (at any depth).
 bool IsBelow(QStringView path, QStringView key) {
     return path.size() > key.size() && path.at(key.size()) == QLatin1Char('\\') &&
            SameName(path.left(key.size()), key);
 }
 
-QStringView TrimLeft(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s.at(i).isSpace())
-        ++i;
-    return s.mid(i);
-}
+} // namespace
 
-QStringView TrimRight(QStringView s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
-// 1 to `maxDigits` hex digits and nothing else.
-std::optional<std::uint32_t> ParseHexNumber(QStringView s, int maxDigits) {
-    if (s.isEmpty() || s.size() > maxDigits)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (QChar c : s) {
-        const int d = HexDigitValue(c);
-        if (d < 0)
-            return std::nullopt;
-        value = (value << 4) | std::uint32_t(d);
-    }
-    return value;
-}
-
-bool IsTextType(std::uint32_t type) {
-    return type == RegTypeString || type == RegTypeExpandString || type == RegTypeMultiString;
-}
-
-// Reads a quoted text starting at s[pos] == '"'. The escapes are a doubled
-// backslash and a backslash before a quote; any other backslash stands for
-// itself, so a hand-written "C:\temp" reads as meant. Returns the position
-// after the closing quote, or -1 when the text is not closed.
-qsizetype ReadQuoted(QStringView s, qsizetype pos, QString& out) {
-    out.clear();
-    for (qsizetype i = pos + 1; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('"'))
-            return i + 1;
-        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
-            const QChar next = s.at(i + 1);
-            if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
-                out += next;
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return -1;
-}
-
-QString Quote(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
-QByteArray Utf16LeBytes(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-// UTF-8 when the bytes are valid UTF-8 (they come back unchanged from a
-// round trip), otherwise Latin-1: the byte-string code page of older files.
-QString DecodeBytes(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
-}
-
-// Comma-separated bytes of one or two hex digits each; one trailing comma is
-// allowed, and no bytes at all.
-std::optional<QByteArray> ParseByteList(QStringView list) {
-    QByteArray bytes;
-    if (TrimLeft(list).isEmpty())
-        return bytes;
-    bytes.reserve(list.size() / 3 + 1);
-    qsizetype start = 0;
-    while (start <= list.size()) {
-        qsizetype comma = list.indexOf(QLatin1Char(','), start);
-        const bool last = comma < 0;
-        if (last)
-            comma = list.size();
-        const QStringView token = TrimRight(TrimLeft(list.mid(start, comma - start)));
-        if (token.isEmpty()) {
-            if (last && !bytes.isEmpty())
-                return bytes; // a trailing comma
-            return std::nullopt;
-        }
-        const auto byte = ParseHexNumber(token, 2);
-        if (!byte)
-            return std::nullopt;
-        bytes.append(char(*byte));
-        if (last)
-            break;
-        start = comma + 1;
-    }
-    return bytes;
-}
-
-// Parses value data (after '=' and white space). `pieces` are the physical
-// lines' parts of a byte list running on over several lines; for any other
-// data there is one piece.
-enum class DataKind { Value, Deleted, Bad };
-
-DataKind ParseData(const std::vector<QStringView>& pieces, bool olderForm, RegValue& value) {
-    const QStringView data = TrimRight(pieces.front());
-    if (data == QLatin1String("-"))
-        return DataKind::Deleted;
-    if (data.startsWith(QLatin1Char('"'))) {
-        QString text;
-        const qsizetype end = ReadQuoted(data, 0, text);
-        if (end != data.size())
-            return DataKind::Bad;
-        value = RegValue::String(text);
-        return DataKind::Value;
-    }
-    if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-        const auto number = ParseHexNumber(TrimLeft(data.mid(6)), 8);
-        if (!number)
-            return DataKind::Bad;
-        value = RegValue::Dword(std::int32_t(*number));
-        return DataKind::Value;
-    }
-    if (!data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive))
-        return DataKind::Bad;
-
-    // Join the pieces, dropping each continuation backslash and the indent of
-    // the next line.
-    QString joined;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        QStringView piece = TrimRight(pieces[i]);
-        if (i > 0)
-            piece = TrimLeft(piece);
-        if (i + 1 < pieces.size())
-            piece.chop(1); // the backslash that led to the next piece
-        joined += piece;
-    }
-    std::uint32_t type = RegTypeBinary;
-    qsizetype pos = 3;
-    if (joined.size() > pos && joined.at(pos) == QLatin1Char('(')) {
-        const qsizetype close = joined.indexOf(QLatin1Char(')'), pos);
-        if (close < 0)
-            return DataKind::Bad;
-        const auto number = ParseHexNumber(
-            TrimRight(TrimLeft(QStringView(joined).mid(pos + 1, close - pos - 1))), 8);
-        if (!number)
-            return DataKind::Bad;
-        type = *number;
-        pos = close + 1;
-    }
-    if (joined.size() <= pos || joined.at(pos) != QLatin1Char(':'))
-        return DataKind::Bad;
-    auto bytes = ParseByteList(QStringView(joined).mid(pos + 1));
-    if (!bytes)
-        return DataKind::Bad;
-    if (olderForm && IsTextType(type)) {
-        // Older files hold text as byte-string bytes; the registry holds UTF-16.
-        *bytes = Utf16LeBytes(DecodeBytes(*bytes));
-    }
-    value.type = type;
-    value.data = *bytes;
-    return DataKind::Value;
-}
-
-// A string value the editor can write as "text": UTF-16LE ending in its only
-// NUL, with no line break inside.
-std::optional<QString> AsQuotableText(const RegValue& value) {
-    const QByteArray& d = value.data;
-    if (value.type != RegTypeString || d.size() < 2 || d.size() % 2 != 0)
-        return std::nullopt;
-    QString text;
-    const qsizetype units = d.size() / 2;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t u = char16_t(uchar(d[2 * i]) | (uchar(d[2 * i + 1]) << 8));
-        const bool last = i + 1 == units;
-        if ((u == 0) != last || u == '\r' || u == '\n')
-            return std::nullopt;
-        if (!last)
-            text += QChar(u);
-    }
-    return text;
-}
-
-QString RenderData(const RegValue& value, int column, const QString& eol) {
-    if (value.type == RegTypeDword && value.data.size() == 4) {
-        const auto* d = reinterpret_cast<const uchar*>(value.data.constData());
-        const std::uint32_t n = d[0] | (d[1] << 8) | (d[2] << 16) | (std::uint32_t(d[3]) << 24);
-        return QStringLiteral("dword:%1").arg(n, 8, 16, QLatin1Char('0'));
-    }
-    if (const auto text = AsQuotableText(value))
-        return Quote(*text);
-    QString out = value.type == RegTypeBinary ? QStringLiteral("hex:")
-                                              : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
-    column += int(out.size());
-    static const char digits[] = "0123456789abcdef";
-    for (qsizetype i = 0; i < value.data.size(); ++i) {
-        if (i > 0) {
-            out += QLatin1Char(',');
-            ++column;
-            if (column + 2 + 2 > kHexLineWidth) {
-                out += QLatin1Char('\\');
-                out += eol;
-                out += QLatin1String("  ");
-                column = 2;
-            }
-        }
-        const uchar b = uchar(value.data[i]);
-        out += QLatin1Char(digits[b >> 4]);
-        out += QLatin1Char(digits[b & 0xF]);
-        column += 2;
-    }
-    return out;
-}
-
-struct PhysicalLine {
+struct RegDocument::PhysicalLine {
     QString content;  // without the line break
     QString eol;      // "\r\n", "\n" or "" at the end of the text
     QByteArray bytes; // the line as the file holds it, its line break included
 };
+
+namespace {
+
+using PhysicalLines = std::vector<RegDocument::PhysicalLine>;
 
 // The line break that ends a line whose "\n" is at `nl` (-1: none).
 QString LineBreak(bool crBefore, qsizetype nl) {
@@ -271,8 +51,8 @@ QString LineBreak(bool crBefore, qsizetype nl) {
 // Byte text split at each "\n" (a "\r" before it belongs to the line break),
 // each line decoded by itself: one line that is not UTF-8 (Latin-1 text of an
 // older program, a stray byte) changes how no other line reads.
-std::vector<PhysicalLine> SplitByteLines(const QByteArray& bytes, qsizetype from) {
-    std::vector<PhysicalLine> lines;
+PhysicalLines SplitByteLines(const QByteArray& bytes, qsizetype from) {
+    PhysicalLines lines;
     qsizetype start = from;
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
@@ -281,8 +61,8 @@ std::vector<PhysicalLine> SplitByteLines(const QByteArray& bytes, qsizetype from
         const bool cr = nl >= 0 && end > start && bytes.at(end - 1) == '\r';
         if (cr)
             --end;
-        PhysicalLine line;
-        line.content = DecodeBytes(bytes.mid(start, end - start));
+        RegDocument::PhysicalLine line;
+        line.content = RegText::DecodeBytes(bytes.mid(start, end - start));
         line.eol = LineBreak(cr, nl);
         line.bytes = bytes.mid(start, next - start);
         lines.push_back(std::move(line));
@@ -292,8 +72,8 @@ std::vector<PhysicalLine> SplitByteLines(const QByteArray& bytes, qsizetype from
 }
 
 // Text split the same way; each line's bytes are its UTF-8 form.
-std::vector<PhysicalLine> SplitTextLines(const QString& text) {
-    std::vector<PhysicalLine> lines;
+PhysicalLines SplitTextLines(const QString& text) {
+    PhysicalLines lines;
     qsizetype start = 0;
     while (start < text.size()) {
         const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
@@ -302,7 +82,7 @@ std::vector<PhysicalLine> SplitTextLines(const QString& text) {
         const bool cr = nl >= 0 && end > start && text.at(end - 1) == QLatin1Char('\r');
         if (cr)
             --end;
-        PhysicalLine line;
+        RegDocument::PhysicalLine line;
         line.content = text.mid(start, end - start);
         line.eol = LineBreak(cr, nl);
         line.bytes = QStringView(text).mid(start, next - start).toUtf8();
@@ -320,30 +100,12 @@ bool EndsCutOffList(QStringView content) {
     return body.isEmpty() || body.front() == QLatin1Char('[');
 }
 
-} // namespace
-
-RegValue RegValue::Dword(std::int32_t value) {
-    const auto n = std::uint32_t(value);
-    RegValue v;
-    v.type = RegTypeDword;
-    const char bytes[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
-                           char((n >> 24) & 0xFF)};
-    v.data = QByteArray(bytes, 4);
-    return v;
-}
-
-RegValue RegValue::String(const QString& text, std::uint32_t type) {
-    RegValue v;
-    v.type = type;
-    v.data = Utf16LeBytes(text);
-    v.data.append(2, '\0');
-    return v;
-}
-
-std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
-    RegDocument doc;
-    std::vector<PhysicalLine> physical;
+// The file's bytes as lines, by the byte order mark: UTF-16LE, or 8-bit text
+// decoded line by line. Nothing when the encoding is none the editor writes:
+// UTF-16 with an odd byte count or broken surrogates, or UTF-16 big-endian.
+std::optional<PhysicalLines> DecodeLines(const QByteArray& bytes, bool& byteOrderMark) {
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    byteOrderMark = false;
     if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         const qsizetype units = (bytes.size() - 2) / 2;
         if ((bytes.size() - 2) % 2 != 0)
@@ -354,127 +116,178 @@ std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
             out[i] = QChar(char16_t(b[2 + 2 * i] | (b[3 + 2 * i] << 8)));
         if (!text.isValidUtf16())
             return std::nullopt; // could not be written as UTF-8 without loss
-        physical = SplitTextLines(text);
-    } else if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        return SplitTextLines(text);
+    }
+    if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF)
         return std::nullopt; // the editor never writes big-endian text
-    } else if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        doc.byteOrderMark_ = true;
-        physical = SplitByteLines(bytes, 3);
-    } else {
-        physical = SplitByteLines(bytes, 0);
+    if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        byteOrderMark = true;
+        return SplitByteLines(bytes, 3);
     }
+    return SplitByteLines(bytes, 0);
+}
 
-    for (const PhysicalLine& p : physical) {
-        if (!p.eol.isEmpty()) {
-            doc.eol_ = p.eol;
-            break;
-        }
+// The first line break in the file: new lines get the same.
+QString FirstLineBreak(const PhysicalLines& physical, const QString& otherwise) {
+    for (const RegDocument::PhysicalLine& p : physical) {
+        if (!p.eol.isEmpty())
+            return p.eol;
     }
+    return otherwise;
+}
 
+enum class Form { None, Current, Older };
+
+// What the first line says. A text of blank lines is an empty document, with
+// no header; any other text must start with one.
+std::optional<Form> ReadHeader(const PhysicalLines& physical) {
     bool allBlank = true;
-    for (const PhysicalLine& p : physical)
+    for (const RegDocument::PhysicalLine& p : physical)
         allBlank = allBlank && TrimLeft(p.content).isEmpty();
-    if (!allBlank) {
-        const QStringView first = TrimRight(physical.front().content);
-        if (first == QLatin1String(Header))
-            doc.olderForm_ = false;
-        else if (first == kOlderHeader)
-            doc.olderForm_ = true;
-        else
-            return std::nullopt; // not a registry file
-    }
+    if (allBlank)
+        return Form::None;
+    const QStringView first = TrimRight(physical.front().content);
+    if (first == QLatin1String(RegDocument::Header))
+        return Form::Current;
+    if (first == kOlderHeader)
+        return Form::Older;
+    return std::nullopt; // not a registry file
+}
 
-    bool inBlock = false;
-    QString currentKey;
-    doc.lines_.reserve(physical.size());
-    for (std::size_t i = 0; i < physical.size(); ++i) {
+} // namespace
+
+std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
+    RegDocument doc;
+    const std::optional<PhysicalLines> physical = DecodeLines(bytes, doc.byteOrderMark_);
+    if (!physical)
+        return std::nullopt;
+    doc.eol_ = FirstLineBreak(*physical, doc.eol_);
+    const std::optional<Form> form = ReadHeader(*physical);
+    if (!form)
+        return std::nullopt;
+    doc.olderForm_ = *form == Form::Older;
+
+    Block block;
+    doc.lines_.reserve(physical->size());
+    for (std::size_t i = 0; i < physical->size(); ++i) {
         Line line;
-        const QStringView content = physical[i].content;
-        line.eol = physical[i].eol;
-        line.bytes = physical[i].bytes;
-        const QStringView body = TrimLeft(content);
-
-        if (i == 0 && !allBlank) {
-            line.kind = Kind::Header;
-            line.dirty = doc.olderForm_; // written with the current header
-        } else if (body.isEmpty()) {
-            line.kind = Kind::Blank;
-        } else if (body.front() == QLatin1Char(';')) {
-            line.kind = Kind::Comment;
-        } else if (body.front() == QLatin1Char('[')) {
-            const QStringView inner = TrimRight(body);
-            const bool closed = inner.size() >= 2 && inner.back() == QLatin1Char(']');
-            QStringView path = closed ? inner.mid(1, inner.size() - 2) : QStringView();
-            const bool deleted = path.startsWith(QLatin1Char('-'));
-            if (deleted)
-                path = path.mid(1);
-            if (path.isEmpty()) {
-                line.kind = Kind::BadKey;
-                inBlock = false;
-            } else {
-                line.kind = deleted ? Kind::DeletedKey : Kind::Key;
-                line.path = path.toString();
-                inBlock = !deleted;
-                currentKey = line.path;
-            }
-        } else if (body.front() == QLatin1Char('"') || body.front() == QLatin1Char('@')) {
-            qsizetype pos = content.size() - body.size();
-            QString name;
-            if (body.front() == QLatin1Char('@'))
-                ++pos;
-            else
-                pos = ReadQuoted(content, pos, name);
-            while (pos > 0 && pos < content.size() && content.at(pos).isSpace())
-                ++pos;
-            if (pos <= 0 || pos >= content.size() || content.at(pos) != QLatin1Char('=')) {
-                line.kind = Kind::Other;
-            } else {
-                ++pos;
-                while (pos < content.size() && content.at(pos).isSpace())
-                    ++pos;
-                line.nameToken = content.left(pos).toString();
-                line.name = name;
-                line.path = inBlock ? currentKey : QString();
-                line.inBlock = inBlock;
-                std::vector<QStringView> pieces{content.mid(pos)};
-                // A byte list runs on while its line ends in a backslash, up
-                // to a line that ends a cut-off list.
-                if (pieces.front().startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-                    while (TrimRight(physical[i].content).endsWith(QLatin1Char('\\'))) {
-                        if (i + 1 == physical.size() || EndsCutOffList(physical[i + 1].content)) {
-                            line.cutOff = true;
-                            break;
-                        }
-                        ++i;
-                        pieces.push_back(physical[i].content);
-                        line.eol = physical[i].eol;
-                        line.bytes += physical[i].bytes;
-                    }
-                }
-                switch (ParseData(pieces, doc.olderForm_, line.value)) {
-                case DataKind::Value:
-                    line.kind = Kind::Value;
-                    // Older-form text bytes were converted; write them as UTF-16.
-                    line.dirty =
-                        doc.olderForm_ && IsTextType(line.value.type) &&
-                        pieces.front().startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
-                    break;
-                case DataKind::Deleted:
-                    line.kind = Kind::DeletedValue;
-                    break;
-                case DataKind::Bad:
-                    line.kind = Kind::BadValue;
-                    break;
-                }
-            }
-        } else {
-            line.kind = Kind::Other;
-        }
+        if (i == 0 && *form != Form::None)
+            line = doc.HeaderLine((*physical)[i]);
+        else
+            line = doc.ParseLine(*physical, i, block);
         if (line.dirty)
             line.bytes.clear();
         doc.lines_.push_back(std::move(line));
     }
     return doc;
+}
+
+RegDocument::Line RegDocument::HeaderLine(const PhysicalLine& p) const {
+    Line line;
+    line.kind = Kind::Header;
+    line.eol = p.eol;
+    line.bytes = p.bytes;
+    line.dirty = olderForm_; // written with the current header
+    return line;
+}
+
+RegDocument::Line RegDocument::ParseLine(const std::vector<PhysicalLine>& physical, std::size_t& i,
+                                         Block& block) const {
+    Line line;
+    line.eol = physical[i].eol;
+    line.bytes = physical[i].bytes;
+    const QStringView body = TrimLeft(physical[i].content);
+    if (body.isEmpty())
+        line.kind = Kind::Blank;
+    else if (body.front() == QLatin1Char(';'))
+        line.kind = Kind::Comment;
+    else if (body.front() == QLatin1Char('['))
+        ParseKeyLine(body, line, block);
+    else if (body.front() == QLatin1Char('"') || body.front() == QLatin1Char('@'))
+        ParseValueLine(physical, i, block, line);
+    else
+        line.kind = Kind::Other;
+    return line;
+}
+
+// "[path]" opens a block, "[-path]" deletes the key; any other line that starts
+// with '[' only ends the block before it.
+void RegDocument::ParseKeyLine(QStringView body, Line& line, Block& block) {
+    const QStringView inner = TrimRight(body);
+    const bool closed = inner.size() >= 2 && inner.back() == QLatin1Char(']');
+    QStringView path = closed ? inner.mid(1, inner.size() - 2) : QStringView();
+    const bool deleted = path.startsWith(QLatin1Char('-'));
+    if (deleted)
+        path = path.mid(1);
+    if (path.isEmpty()) {
+        line.kind = Kind::BadKey;
+        block.open = false;
+        return;
+    }
+    line.kind = deleted ? Kind::DeletedKey : Kind::Key;
+    line.path = path.toString();
+    block.open = !deleted;
+    block.path = line.path;
+}
+
+// "name"=data or @=data, the data of a byte list running on over the lines
+// after it; `i` moves to its last line. Without the '=' the line means nothing.
+void RegDocument::ParseValueLine(const std::vector<PhysicalLine>& physical, std::size_t& i,
+                                 const Block& block, Line& line) const {
+    const QStringView content = physical[i].content;
+    const QStringView body = TrimLeft(content);
+    qsizetype pos = content.size() - body.size();
+    QString name;
+    if (body.front() == QLatin1Char('@'))
+        ++pos;
+    else
+        pos = RegText::ReadQuoted(content, pos, name);
+    while (pos > 0 && pos < content.size() && content.at(pos).isSpace())
+        ++pos;
+    if (pos <= 0 || pos >= content.size() || content.at(pos) != QLatin1Char('=')) {
+        line.kind = Kind::Other;
+        return;
+    }
+    ++pos;
+    while (pos < content.size() && content.at(pos).isSpace())
+        ++pos;
+    line.nameToken = content.left(pos).toString();
+    line.name = name;
+    line.path = block.open ? block.path : QString();
+    line.inBlock = block.open;
+    std::vector<QStringView> pieces{content.mid(pos)};
+    const bool byteList = RegText::IsByteList(pieces.front());
+    if (byteList)
+        ReadContinuations(physical, i, line, pieces);
+    switch (RegText::ParseData(pieces, olderForm_, line.value)) {
+    case DataKind::Value:
+        line.kind = Kind::Value;
+        // Older-form text bytes were converted; write them as UTF-16.
+        line.dirty = olderForm_ && byteList && RegText::IsTextType(line.value.type);
+        break;
+    case DataKind::Deleted:
+        line.kind = Kind::DeletedValue;
+        break;
+    case DataKind::Bad:
+        line.kind = Kind::BadValue;
+        break;
+    }
+}
+
+// A byte list runs on while its line ends in a backslash, up to a line that
+// ends a cut-off list; each line it runs on to becomes part of `line`.
+void RegDocument::ReadContinuations(const std::vector<PhysicalLine>& physical, std::size_t& i,
+                                    Line& line, std::vector<QStringView>& pieces) {
+    while (TrimRight(physical[i].content).endsWith(QLatin1Char('\\'))) {
+        if (i + 1 == physical.size() || EndsCutOffList(physical[i + 1].content)) {
+            line.cutOff = true;
+            return;
+        }
+        ++i;
+        pieces.push_back(physical[i].content);
+        line.eol = physical[i].eol;
+        line.bytes += physical[i].bytes;
+    }
 }
 
 QByteArray RegDocument::ToBytes() const {
@@ -490,7 +303,8 @@ QString RegDocument::RenderLine(const Line& line) const {
     if (line.kind == Kind::Header)
         return QLatin1String(Header) + line.eol;
     const QString& eol = line.eol.isEmpty() ? eol_ : line.eol;
-    return line.nameToken + RenderData(line.value, int(line.nameToken.size()), eol) + line.eol;
+    return line.nameToken + RegText::RenderData(line.value, int(line.nameToken.size()), eol) +
+           line.eol;
 }
 
 RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
@@ -593,14 +407,20 @@ void RegDocument::AppendLine(Kind kind, const QString& path, const QString& text
 }
 
 void RegDocument::CreateKey(const QString& keyPath) {
-    if (KeyExists(keyPath))
-        return;
+    if (!KeyExists(keyPath))
+        AppendKeyBlock(keyPath);
+}
+
+int RegDocument::AppendKeyBlock(const QString& keyPath) {
     EnsureHeader();
     EnsureLastLineEnds();
+    // A blank line between blocks, as the editor writes them.
     if (lines_.back().kind != Kind::Blank)
         AppendLine(Kind::Blank, QString(), QString());
     AppendLine(Kind::Key, keyPath, QLatin1Char('[') + keyPath + QLatin1Char(']'));
+    const int keyLine = int(lines_.size()) - 1;
     AppendLine(Kind::Blank, QString(), QString());
+    return keyLine;
 }
 
 void RegDocument::SetValue(const QString& keyPath, const QString& name, const RegValue& value) {
@@ -618,13 +438,7 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
     if (found.lastBlock < 0) {
         // A block of its own at the end; the key may so far exist only
         // through a subkey.
-        EnsureHeader();
-        EnsureLastLineEnds();
-        if (lines_.back().kind != Kind::Blank)
-            AppendLine(Kind::Blank, QString(), QString());
-        AppendLine(Kind::Key, keyPath, QLatin1Char('[') + keyPath + QLatin1Char(']'));
-        found.lastBlock = int(lines_.size()) - 1;
-        AppendLine(Kind::Blank, QString(), QString());
+        found.lastBlock = AppendKeyBlock(keyPath);
     }
     int at = BlockEnd(found.lastBlock);
     // The line before a new one must end; only the last line of a file can lack
@@ -641,7 +455,8 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
     line.path = keyPath;
     line.inBlock = true;
     line.name = name;
-    line.nameToken = (name.isEmpty() ? QStringLiteral("@") : Quote(name)) + QLatin1Char('=');
+    line.nameToken =
+        (name.isEmpty() ? QStringLiteral("@") : RegText::Quote(name)) + QLatin1Char('=');
     line.value = value;
     line.eol = eol_;
     line.dirty = true;

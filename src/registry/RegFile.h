@@ -1,37 +1,12 @@
 #pragma once
 
+#include "registry/RegValue.h"
+
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
+#include <QStringView>
 #include <optional>
 #include <vector>
-
-// Registry value types by their numbers. Not the system's macro names, so this
-// header can sit beside the system headers on Windows.
-enum RegValueType : std::uint32_t {
-    RegTypeNone = 0,
-    RegTypeString = 1,       // text, UTF-16LE with a terminating NUL
-    RegTypeExpandString = 2, // the same, holding %VARIABLE% references
-    RegTypeBinary = 3,
-    RegTypeDword = 4,       // 4 bytes, little-endian
-    RegTypeMultiString = 7, // NUL-separated texts, UTF-16LE, ending in two NULs
-    RegTypeQword = 11,
-};
-
-// One typed registry value: its type number and its raw data bytes, exactly as
-// the registry would hand them out (a string value includes its terminating
-// NUL, so sizes are those of the real registry).
-struct RegValue {
-    std::uint32_t type = RegTypeNone;
-    QByteArray data;
-
-    static RegValue Dword(std::int32_t value);
-    static RegValue String(const QString& text, std::uint32_t type = RegTypeString);
-    bool operator==(const RegValue& other) const {
-        return type == other.type && data == other.data;
-    }
-    bool operator!=(const RegValue& other) const { return !(*this == other); }
-};
 
 // The text of a `.reg` file as the registry editor exports and imports it,
 // held line by line so that everything this program does not change is written
@@ -99,6 +74,8 @@ public:
     // Adds an empty block for the key at the end when the key does not exist.
     void CreateKey(const QString& keyPath);
 
+    struct PhysicalLine; // one line of the file as read, decoded
+
 private:
     enum class Kind {
         Header,       // first line
@@ -133,6 +110,20 @@ private:
         int lastMention = -1; // the last line naming the value after that deletion
     };
 
+    // The key block that the lines being read belong to.
+    struct Block {
+        bool open = false; // false before the first key and after a deletion
+        QString path;
+    };
+
+    Line HeaderLine(const PhysicalLine& p) const;
+    Line ParseLine(const std::vector<PhysicalLine>& physical, std::size_t& i, Block& block) const;
+    static void ParseKeyLine(QStringView body, Line& line, Block& block);
+    void ParseValueLine(const std::vector<PhysicalLine>& physical, std::size_t& i,
+                        const Block& block, Line& line) const;
+    static void ReadContinuations(const std::vector<PhysicalLine>& physical, std::size_t& i,
+                                  Line& line, std::vector<QStringView>& pieces);
+    int AppendKeyBlock(const QString& keyPath);
     Lookup Find(const QString& keyPath, const QString* name) const;
     void AppendLine(Kind kind, const QString& path, const QString& text);
     int BlockEnd(int keyLine) const;

@@ -374,10 +374,6 @@ bool ChangeFile(const std::function<void(RegDocument&)>& change) {
     return false;
 }
 
-bool SameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 class FileRegistryBackend final : public RegistryBackend {
 public:
     bool Open(const QString& path, bool readOnly, bool create) override {
@@ -404,7 +400,7 @@ public:
 
     ReadResult Read(const QString& name, RegValue& value) override {
         for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
-            if (SameName(held->key, key_) && SameName(held->name, name)) {
+            if (RegText::SameName(held->key, key_) && RegText::SameName(held->name, name)) {
                 value = held->value;
                 return ReadResult::Found;
             }
