@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // The text of a `.reg` file as the registry editor exports and imports it,
-// held line by line so that everything this program does not change is written
-// back exactly as it was read.
+// held as the bytes read so that everything this program does not change is
+// written back exactly as it was read. Only the lines of a key that is asked
+// for are read one by one; the rest stay ranges of those bytes.
 //
 // Reading follows the editor's import: the first line is the header
 // ("Windows Registry Editor Version 5.00", or "REGEDIT4" for the older
@@ -45,7 +48,9 @@ public:
     // input is an empty document. Returns nothing when the bytes are not a
     // registry file: no known header on the first line, UTF-16 with an odd
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
-    // linear in the size of the input.
+    // linear in the size of the input, holding the bytes themselves and a few
+    // dozen bytes for each key line; a value's data is read when it is asked
+    // for.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -74,33 +79,40 @@ public:
     // Adds an empty block for the key at the end when the key does not exist.
     void CreateKey(const QString& keyPath);
 
-    struct PhysicalLine; // one line of the file as read, decoded
-
 private:
-    enum class Kind {
-        Header,       // first line
-        Blank,        // only white space
-        Comment,      // starts with ';'
-        Key,          // [path]
-        DeletedKey,   // [-path]
-        Value,        // "name"=data that parses
-        DeletedValue, // "name"=-
-        BadValue,     // "name"=data that does not parse
-        BadKey,       // starts with '[' but is no key line; ends a block
-        Other,        // anything else
+    enum class Kind : std::uint8_t {
+        Header,     // the first line
+        Unread,     // lines not read one by one yet: a key's block, or lines no key owns
+        Lines,      // lines kept as they are: blank, comment, any that sets nothing
+        Blank,      // a blank line this program added
+        Key,        // [path]
+        DeletedKey, // [-path]
+        Value,      // "name"=data or @=data; what the data says is read when asked
+    };
+
+    // What a value line's data says, once read.
+    enum class Data : std::uint8_t { Unknown, Value, Deleted, Bad };
+
+    // A value line as this program writes it.
+    struct Setting {
+        QString nameToken; // the text up to '=' and the blanks after it
+        RegValue value;
     };
 
     struct Line {
-        Kind kind = Kind::Other;
-        QByteArray bytes;     // as read, line break(s) included; empty when `dirty`
-        QString eol;          // the line break after the last physical line ("" at the end)
-        QString path;         // Key, DeletedKey: the path; value lines: the owning block's path
-        bool inBlock = false; // value lines: whether a key block owns the line
-        QString name;         // value lines: the value name ("" = default value)
-        QString nameToken;    // value lines: the text up to '=' and the blanks after it
-        RegValue value;       // Kind::Value
-        bool dirty = false;   // rendered from `value` (or as the header) on output
-        bool cutOff = false;  // a byte list whose last line ends in its continuation mark
+        Kind kind = Kind::Lines;
+        mutable Data data = Data::Unknown; // Value
+        bool inBlock = false;              // Unread, Lines, Value: a key block owns the lines
+        bool cutOff = false;    // Value: a byte list whose last line ends in its continuation mark
+        bool eolAdded = false;  // the document's line break follows the last line, which had none
+        bool dirty = false;     // written from `setting` (or as the header) on output
+        bool plainName = false; // Key, DeletedKey, Value: the name is ASCII text in source_
+        qsizetype begin = 0;    // the bytes in source_, line breaks included; added lines: none
+        qsizetype end = 0;
+        qsizetype nameAt = 0; // a plain name's bytes in source_
+        qsizetype nameSize = 0;
+        QString text; // Key, DeletedKey, Value: the name when not plain; added lines: the key path
+        std::shared_ptr<const Setting> setting; // dirty Value lines
     };
 
     struct Lookup {
@@ -110,29 +122,56 @@ private:
         int lastMention = -1; // the last line naming the value after that deletion
     };
 
-    // The key block that the lines being read belong to.
-    struct Block {
-        bool open = false; // false before the first key and after a deletion
-        QString path;
+    // One physical line of source_: [begin, contentEnd) without its line
+    // break, which ends at `next`.
+    struct Span {
+        qsizetype begin = 0;
+        qsizetype contentEnd = 0;
+        qsizetype next = 0;
     };
 
-    Line HeaderLine(const PhysicalLine& p) const;
-    Line ParseLine(const std::vector<PhysicalLine>& physical, std::size_t& i, Block& block) const;
-    static void ParseKeyLine(QStringView body, Line& line, Block& block);
-    void ParseValueLine(const std::vector<PhysicalLine>& physical, std::size_t& i,
-                        const Block& block, Line& line) const;
-    static void ReadContinuations(const std::vector<PhysicalLine>& physical, std::size_t& i,
-                                  Line& line, std::vector<QStringView>& pieces);
-    int AppendKeyBlock(const QString& keyPath);
+    enum class Form { None, Current, Older };
+
+    // Reading: the bytes, the header, the blocks; a block's lines when asked.
+    bool TakeBytes(const QByteArray& bytes, qsizetype& start);
+    std::optional<Form> ReadHeader(qsizetype start) const;
+    void SplitBlocks(qsizetype from);
+    void ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runStart);
+    void ReadBlock(int index) const;
+    qsizetype ReadValueLine(const Span& span, bool inBlock, qsizetype limit, Line& line) const;
+    bool EndsInBackslash(const Span& span) const;
+    Data ReadData(const Line& line, RegValue* value, QString* nameToken = nullptr,
+                  bool* byteList = nullptr) const;
+    void ReadOlderForm();
+
+    // The bytes of source_, as lines.
+    Span SpanAt(qsizetype pos, qsizetype limit) const;
+    QString Decoded(qsizetype begin, qsizetype end) const;
+    int FirstChar(const Span& span) const;
+    bool IsAscii(qsizetype begin, qsizetype end) const;
+
+    // What the lines say.
+    template <typename F> auto WithName(const Line& line, F&& use) const;
+    Data DataOf(const Line& line) const;
+    QString Eol(const Line& line) const;
+    bool EndsInBlankLine(const Line& line) const;
+    bool EndsBlock(const Line& line) const;
     Lookup Find(const QString& keyPath, const QString* name) const;
-    void AppendLine(Kind kind, const QString& path, const QString& text);
     int BlockEnd(int keyLine) const;
-    QString RenderLine(const Line& line) const;
+
+    // Writing.
+    void AppendTo(QByteArray& bytes, const Line& line) const;
+    int AppendKeyBlock(const QString& keyPath);
+    void AppendLine(Kind kind, const QString& path);
     void EnsureHeader();
     void EnsureLastLineEnds();
     void InsertBlankLine(int at);
 
-    std::vector<Line> lines_;
+    QByteArray source_;       // the bytes read (UTF-16 input: as UTF-8)
+    bool wideSource_ = false; // read as UTF-16: every line is UTF-8
+    // Mutable only for reading a block's lines when they are first asked for,
+    // which changes nothing that a caller can see.
+    mutable std::vector<Line> lines_;
     QString eol_ = QStringLiteral("\r\n"); // the line break of new lines
     bool byteOrderMark_ = false;           // UTF-8 file with a byte order mark
     bool olderForm_ = false;               // read as REGEDIT4

@@ -186,20 +186,24 @@ bool IsTextType(std::uint32_t type) {
 
 qsizetype ReadQuoted(QStringView s, qsizetype pos, QString& out) {
     out.clear();
+    qsizetype run = pos + 1; // the start of the text not taken yet
     for (qsizetype i = pos + 1; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c == QLatin1Char('"'))
+        if (c == QLatin1Char('"')) {
+            out += s.mid(run, i - run);
             return i + 1;
+        }
         if (c == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar next = s.at(i + 1);
             if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
+                out += s.mid(run, i - run);
                 out += next;
                 ++i;
-                continue;
+                run = i + 1;
             }
         }
-        out += c;
     }
+    out += s.mid(run);
     return -1;
 }
 

@@ -9,7 +9,14 @@
 // program sees all of them or none. The new text goes to "Kromlo.reg.tmp"
 // (only ever written under the lock), is flushed to disk and renamed over the
 // file: a crash at any moment leaves either the old or the new complete file.
-// Readers take no lock.
+// Readers take no lock: the file is only ever replaced whole, so one read of
+// it is a consistent picture. An opened key reads the file once and answers
+// every read from that picture until it writes.
+//
+// A change that leaves the file's bytes as they are writes nothing: no
+// temporary file, no flush, no rename. It still fails where writing would
+// fail (a read-only file, a folder that cannot take the temporary file), so
+// what is reported does not depend on whether anything changed.
 //
 // A file the user made read-only is never replaced: writing fails. A file that
 // is not a registry file (or is too large for one) is kept aside under a name
@@ -35,6 +42,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +125,39 @@ private:
     int fd_;
 };
 
+// What tells one version of the settings file from another without reading
+// it: a replaced file is a new inode, and a file changed in place has a new
+// size or change time. No file at all has an empty stamp.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat* st = nullptr) {
+        if (!st)
+            return;
+        exists = true;
+        device = st->st_dev;
+        inode = st->st_ino;
+        size = st->st_size;
+        modified = st->st_mtim;
+        changed = st->st_ctim;
+    }
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? FileStamp(&st) : FileStamp();
+}
+
 enum class LoadResult {
     Loaded,
     Missing,
@@ -124,9 +165,11 @@ enum class LoadResult {
     Unreadable, // no regular file, or it cannot be read
 };
 
-// Reads and parses the settings file. Opens without blocking, so a named pipe
-// in its place cannot hang the program.
-LoadResult LoadFile(const QString& path, RegDocument& doc) {
+// Reads and parses the settings file; `read`, when given, gets the bytes
+// read, and `stamp` the stamp of the file they were read from. Opens without
+// blocking, so a named pipe in its place cannot hang the program.
+LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* read = nullptr,
+                    FileStamp* stamp = nullptr) {
     const FileDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
@@ -134,6 +177,8 @@ LoadResult LoadFile(const QString& path, RegDocument& doc) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return LoadResult::Unreadable;
+    if (stamp)
+        *stamp = FileStamp(&st);
     if (st.st_size > kMaxFileSize)
         return LoadResult::Damaged;
 
@@ -162,6 +207,8 @@ LoadResult LoadFile(const QString& path, RegDocument& doc) {
     if (!parsed)
         return LoadResult::Damaged;
     doc = std::move(*parsed);
+    if (read)
+        *read = std::move(bytes);
     return LoadResult::Loaded;
 }
 
@@ -234,6 +281,20 @@ bool MayReplace(const QByteArray& target) {
         return errno == ENOENT;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
            ::access(target.constData(), W_OK) == 0;
+}
+
+// Whether a write of `target` could make its temporary file and rename it:
+// the check that stands in for that write when the content has not changed,
+// taking the same first step (a temporary file left by a writer that was
+// stopped is removed).
+bool CouldWriteBeside(const QString& target) {
+    const QByteArray tempName = QFile::encodeName(target + QLatin1String(".tmp"));
+    ::unlink(tempName.constData());
+    struct stat st {};
+    if (::lstat(tempName.constData(), &st) == 0 || errno != ENOENT)
+        return false; // its place is taken by what cannot be removed
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
 // Makes `to`, a name no file holds, a complete copy of the regular file
@@ -343,7 +404,9 @@ bool WriteFileAtomically(const QString& target, const QByteArray& bytes) {
 
 // One change of the settings file: read it, change it, replace it, all under
 // the write lock. False, with the file left as it was, when any step fails.
-bool ChangeFile(const std::function<void(RegDocument&)>& change) {
+// A change that leaves the bytes as they were writes nothing. `written` gets
+// the document as the file now holds it.
+bool ChangeFile(const std::function<void(RegDocument&)>& change, RegDocument* written = nullptr) {
     const QString folder = SettingsFolder();
     WriteLock lock;
     if (!QDir().mkpath(folder) || !lock.Acquire(folder))
@@ -352,8 +415,10 @@ bool ChangeFile(const std::function<void(RegDocument&)>& change) {
     if (!MayReplace(QFile::encodeName(target)))
         return false;
     RegDocument doc;
+    QByteArray read;
     QByteArray kept;
-    switch (LoadFile(target, doc)) {
+    const LoadResult loaded = LoadFile(target, doc, &read);
+    switch (loaded) {
     case LoadResult::Loaded:
     case LoadResult::Missing:
         break;
@@ -366,8 +431,17 @@ bool ChangeFile(const std::function<void(RegDocument&)>& change) {
         return false; // no file that may be kept aside: a folder, a pipe
     }
     change(doc);
-    if (WriteFileAtomically(target, doc.ToBytes()))
+    const QByteArray bytes = doc.ToBytes();
+    bool ok = false;
+    if (loaded == LoadResult::Loaded && bytes == read)
+        ok = CouldWriteBeside(target); // nothing to write
+    else
+        ok = WriteFileAtomically(target, bytes);
+    if (ok) {
+        if (written)
+            *written = std::move(doc);
         return true;
+    }
     // The file still has its own name: one name is enough.
     if (!kept.isEmpty())
         ::unlink(kept.constData());
@@ -379,23 +453,26 @@ public:
     bool Open(const QString& path, bool readOnly, bool create) override {
         const QString key =
             path.isEmpty() ? QString(kRootKey) : kRootKey + QLatin1Char('\\') + path;
-        RegDocument doc;
-        const LoadResult loaded = LoadFile(SettingsFile(), doc);
-        if (loaded != LoadResult::Loaded || !doc.KeyExists(key)) {
+        Snapshot snapshot = Load();
+        if (snapshot.loaded != LoadResult::Loaded || !snapshot.doc.KeyExists(key)) {
             // Creating the key is the only change an open makes on disk; a
             // damaged file is kept aside by it.
-            if (!create || loaded == LoadResult::Unreadable ||
-                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }))
+            if (!create || snapshot.loaded == LoadResult::Unreadable ||
+                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }, &snapshot.doc))
                 return false;
+            snapshot.loaded = LoadResult::Loaded;
+            snapshot.stamp = StampOf(SettingsFile());
         }
         key_ = key;
         readOnly_ = readOnly;
+        snapshot_ = std::move(snapshot);
         return true;
     }
 
     void Close() override {
         key_ = kRootKey;
         readOnly_ = false;
+        snapshot_.reset();
     }
 
     ReadResult Read(const QString& name, RegValue& value) override {
@@ -405,8 +482,10 @@ public:
                 return ReadResult::Found;
             }
         }
-        RegDocument doc;
-        switch (LoadFile(SettingsFile(), doc)) {
+        // The file as read, unless another program replaced it since.
+        if (!snapshot_ || !(snapshot_->stamp == StampOf(SettingsFile())))
+            snapshot_ = Load();
+        switch (snapshot_->loaded) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Missing:
@@ -415,7 +494,7 @@ public:
         case LoadResult::Unreadable:
             return ReadResult::Failed;
         }
-        const auto found = doc.Value(key_, name);
+        const auto found = snapshot_->doc.Value(key_, name);
         if (!found)
             return ReadResult::Missing;
         value = *found;
@@ -430,7 +509,9 @@ public:
             return true;
         }
         const QString key = key_;
-        return ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); });
+        RegDocument written;
+        const bool ok = ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); }, &written);
+        return Changed(ok, std::move(written));
     }
 
     void BeginUpdate() override { updating_ = true; }
@@ -441,13 +522,40 @@ public:
         held_.clear();
         if (held.empty())
             return true;
-        return ChangeFile([&held](RegDocument& d) {
-            for (const HeldWrite& w : held)
-                d.SetValue(w.key, w.name, w.value);
-        });
+        RegDocument written;
+        const bool ok = ChangeFile(
+            [&held](RegDocument& d) {
+                for (const HeldWrite& w : held)
+                    d.SetValue(w.key, w.name, w.value);
+            },
+            &written);
+        return Changed(ok, std::move(written));
     }
 
 private:
+    // The settings file as read once: what reads answer from.
+    struct Snapshot {
+        LoadResult loaded = LoadResult::Missing;
+        RegDocument doc;
+        FileStamp stamp; // of the file read
+    };
+
+    static Snapshot Load() {
+        Snapshot snapshot;
+        snapshot.loaded = LoadFile(SettingsFile(), snapshot.doc, nullptr, &snapshot.stamp);
+        return snapshot;
+    }
+
+    // After a change: reads answer from what was written, or, when the change
+    // failed, from the file as it is read next.
+    bool Changed(bool ok, RegDocument written) {
+        if (ok)
+            snapshot_ = Snapshot{LoadResult::Loaded, std::move(written), StampOf(SettingsFile())};
+        else
+            snapshot_.reset();
+        return ok;
+    }
+
     struct HeldWrite {
         QString key; // full path
         QString name;
@@ -457,7 +565,8 @@ private:
     QString key_ = kRootKey; // full path of the open key
     bool readOnly_ = false;  // the root key itself is writable, as on Windows
     bool updating_ = false;
-    std::vector<HeldWrite> held_; // in the order written
+    std::vector<HeldWrite> held_;      // in the order written
+    std::optional<Snapshot> snapshot_; // the file as read for the open key
 };
 
 } // namespace
