@@ -180,6 +180,7 @@ std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
         from = first.next;
     }
     doc.SplitBlocks(from);
+    doc.lines_.shrink_to_fit(); // what growing it left over may be as large again
     if (doc.olderForm_)
         doc.ReadOlderForm();
     return doc;
