@@ -252,9 +252,11 @@ void RegDocument::SplitBlocks(qsizetype from) {
     bool blockOpen = false; // false before the first key and after a deletion
     qsizetype runStart = from;
     for (qsizetype pos = from; pos < source_.size();) {
+        pos = NextLineStartingWith(pos, source_.size(), '[', '[');
+        if (pos == source_.size())
+            break;
         const Span span = SpanAt(pos, source_.size());
-        if (FirstChar(span) == '[')
-            ReadKeyLine(span, blockOpen, runStart);
+        ReadKeyLine(span, blockOpen, runStart);
         pos = span.next;
     }
     if (runStart < source_.size()) {
@@ -318,11 +320,12 @@ void RegDocument::ReadBlock(int index) const {
         }
     };
     for (qsizetype pos = run.begin; pos < run.end;) {
+        pos = NextLineStartingWith(pos, run.end, '"', '@');
+        if (pos == run.end)
+            break;
         const Span span = SpanAt(pos, run.end);
-        const int first = FirstChar(span);
         Line value;
-        const qsizetype valueEnd =
-            first == '"' || first == '@' ? ReadValueLine(span, run.inBlock, run.end, value) : -1;
+        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
         if (valueEnd < 0) {
             pos = span.next;
             continue;
@@ -487,6 +490,41 @@ QString RegDocument::Decoded(qsizetype begin, qsizetype end) const {
         return decoder.decode(QByteArrayView(d, size));
     }
     return RegText::DecodeBytes(QByteArray::fromRawData(d, size));
+}
+
+// The start of the first line from `pos` (a line's start) on whose first
+// character that is not white space is `a` or `b`; `limit` when there is
+// none. The same as FirstChar line by line, in one pass over the bytes: most
+// lines are told by their first byte.
+qsizetype RegDocument::NextLineStartingWith(qsizetype pos, qsizetype limit, char a, char b) const {
+    const char* d = source_.constData();
+    qsizetype line = pos;
+    for (qsizetype i = pos; i < limit;) {
+        const uchar c = uchar(d[i]);
+        if (c == '\n') {
+            line = ++i;
+            continue;
+        }
+        if (IsAsciiSpace(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const Span span = SpanAt(line, limit);
+            const int first = FirstChar(span);
+            if (first == a || first == b)
+                return line;
+            line = i = span.next;
+            continue;
+        }
+        if (c == uchar(a) || c == uchar(b))
+            return line;
+        const void* nl = std::memchr(d + i, '\n', std::size_t(limit - i));
+        if (!nl)
+            return limit;
+        line = i = static_cast<const char*>(nl) - d + 1;
+    }
+    return limit;
 }
 
 // The line's first character that is not white space, -1 when it has none.

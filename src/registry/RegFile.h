@@ -48,9 +48,10 @@ public:
     // input is an empty document. Returns nothing when the bytes are not a
     // registry file: no known header on the first line, UTF-16 with an odd
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
-    // linear in the size of the input, holding the bytes themselves and a few
-    // dozen bytes for each key line; a value's data is read when it is asked
-    // for.
+    // linear in the size of the input. The document holds the bytes and about
+    // 160 bytes for each key line (the line and the block after it); a key's
+    // lines get 80 bytes each when a value of the key is first asked for, and
+    // a value's data is read when that value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -148,6 +149,7 @@ private:
     Span SpanAt(qsizetype pos, qsizetype limit) const;
     QString Decoded(qsizetype begin, qsizetype end) const;
     int FirstChar(const Span& span) const;
+    qsizetype NextLineStartingWith(qsizetype pos, qsizetype limit, char a, char b) const;
     bool IsAscii(qsizetype begin, qsizetype end) const;
 
     // What the lines say.
