@@ -11,7 +11,8 @@
 // file: a crash at any moment leaves either the old or the new complete file.
 // Readers take no lock: the file is only ever replaced whole, so one read of
 // it is a consistent picture. An opened key reads the file once and answers
-// every read from that picture until it writes.
+// every read from that picture until it writes, or until another program
+// replaces the file (a new inode, size or change time), which is read again.
 //
 // A change that leaves the file's bytes as they are writes nothing: no
 // temporary file, no flush, no rename. It still fails where writing would
