@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <malloc.h>
+
 namespace {
 
 const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo");
@@ -70,6 +72,8 @@ private slots:
     void longByteListWrapsAndReadsBack();
     void cutOffByteList_data();
     void cutOffByteList();
+    void largeFileStaysSmall_data();
+    void largeFileStaysSmall();
 };
 
 // A file as the registry editor exports it on Windows: UTF-16LE with a byte
@@ -441,6 +445,52 @@ void TestRegFile::cutOffByteList() {
     QVERIFY(!back.Value(kKey, "Name"));
     QCOMPARE(back.KeyExists(other), hasOther);
     QCOMPARE(back.Value(other, "Name"), doc.Value(other, "Name"));
+}
+
+void TestRegFile::largeFileStaysSmall_data() {
+    QTest::addColumn<QByteArray>("line");      // repeated after the program's key
+    QTest::addColumn<QByteArray>("block");     // ... or in its block
+    QTest::addColumn<int>("bytesPerFileByte"); // what the document may hold beyond the file
+    QTest::newRow("blank lines") << QByteArray("\r\n") << QByteArray() << 1;
+    QTest::newRow("other keys")
+        << QByteArray("[HKEY_CURRENT_USER\\Software\\Other\\K]\r\n\"v\"=dword:1\r\n; x\r\n")
+        << QByteArray() << 3;
+    QTest::newRow("values of the key")
+        << QByteArray() << QByteArray("\"Extra\"=dword:00000001\r\n") << 4;
+}
+
+// A file as large as the size cap admits, of short lines: the document holds
+// the bytes and little more, also when the key's own lines have been read.
+void TestRegFile::largeFileStaysSmall() {
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, block);
+    QFETCH(int, bytesPerFileByte);
+    const qsizetype size = 4 * 1024 * 1024;
+    QByteArray bytes = QByteArray(RegDocument::Header) + "\r\n\r\n[" + kKey.toUtf8() + "]\r\n";
+    bytes.reserve(size + 256);
+    while (!block.isEmpty() && bytes.size() < size / 2)
+        bytes += block;
+    bytes += "\"Top\"=dword:00000007\r\n";
+    while (!line.isEmpty() && bytes.size() < size - 256)
+        bytes += line;
+    while (!block.isEmpty() && bytes.size() < size - 256)
+        bytes += block;
+
+    // Heap in use, the blocks of their own that large allocations get included.
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    const qint64 before = inUse();
+    std::optional<RegDocument> doc = RegDocument::Parse(bytes);
+    QVERIFY(doc);
+    QCOMPARE(doc->Value(kKey, "Top"), RegValue::Dword(7));
+    QVERIFY(!doc->Value(kKey, "Color1"));
+    const qint64 held = inUse() - before;
+    QVERIFY2(
+        held <= bytesPerFileByte * bytes.size(),
+        qPrintable(QStringLiteral("%1 bytes held for a file of %2").arg(held).arg(bytes.size())));
+    QCOMPARE(doc->ToBytes(), bytes);
 }
 
 QTEST_APPLESS_MAIN(TestRegFile)

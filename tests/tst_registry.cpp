@@ -133,6 +133,7 @@ private slots:
     void updateStoresOnceUpToTheFailure_data();
     void updateStoresOnceUpToTheFailure();
     void failedFileWriteRaises();
+    void unchangedSaveWritesNothing();
     void readOnlyFileIsNeverReplaced_data();
     void readOnlyFileIsNeverReplaced();
     void readOnlyKeyRefusesWrites();
@@ -552,6 +553,43 @@ void TestRegistry::failedFileWriteRaises() {
     QCOMPARE(registry.ReadInteger("Top"), 2);
 }
 
+// A save that changes no byte of the file leaves it alone: the same file,
+// not rewritten, and no temporary file; a save that changes one replaces it.
+void TestRegistry::unchangedSaveWritesNothing() {
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kKeyPath, true));
+        registry.WriteInteger("Top", 3);
+        registry.WriteString("Color1", "$00FFFFFF");
+    }
+    const QByteArray path = QFile::encodeName(SettingsPath());
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+    QThread::msleep(20); // a rewrite would show a later modification time
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(kKeyPath, true));
+        registry.WriteInteger("Top", 3);
+        registry.BeginUpdate(); // as the close saves
+        registry.WriteInteger("Top", 3);
+        registry.WriteString("color1", "$00FFFFFF");
+        registry.EndUpdate();
+    }
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QVERIFY(!QFile::exists(SettingsPath() + ".tmp"));
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(kKeyPath, true));
+    registry.WriteInteger("Top", 4);
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(registry.ReadInteger("Top"), 4);
+}
+
 void TestRegistry::readOnlyFileIsNeverReplaced_data() {
     QTest::addColumn<bool>("throughLink");
     QTest::newRow("the file") << false;
@@ -577,6 +615,7 @@ void TestRegistry::readOnlyFileIsNeverReplaced() {
 
     TRegistry registry;
     QVERIFY(registry.OpenKey(kKeyPath, true)); // the key exists: opening writes nothing
+    // Also a write that would change no byte fails.
     QCOMPARE(ErrorOf([&] { registry.WriteInteger("Top", 1); }), "Failed to set data for 'Top'");
     QCOMPARE(ErrorOf([&] {
                  registry.BeginUpdate();

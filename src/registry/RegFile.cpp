@@ -1,8 +1,29 @@
+// A `.reg` file as the bytes read and a list of lines over them, each kept as
+// those bytes until this program changes it.
+//
+// Guarantees: reading never throws and is linear in the size of the file; a
+// line not changed is written back byte for byte (from UTF-16 input: as the
+// same characters in UTF-8); a value line that cannot be parsed sets nothing
+// and stays as it was until that value is written; setting a value changes
+// that value's line alone, or adds it at the end of its key's block. What a
+// value's data means is the value grammar's business (RegValue.h).
+//
+// Reading costs what is asked: Parse finds the header and the key lines and
+// keeps everything between them as byte ranges ("unread" blocks); a block's
+// lines are read one by one only when a value of its key is looked up or
+// set, and a value's data only when that value is. So a large file of lines
+// this program does not own (blank lines, other programs' keys) costs one
+// pass over its bytes and a small record per key line.
+
 #include "registry/RegFile.h"
 
-#include "base/NumberFormat.h"
-
+#include <QStringDecoder>
 #include <QStringView>
+#include <cstring>
+
+using RegText::DataKind;
+using RegText::TrimLeft;
+using RegText::TrimRight;
 
 const char* const RegDocument::Header = "Windows Registry Editor Version 5.00";
 
@@ -10,514 +31,609 @@ namespace {
 
 const QLatin1String kOlderHeader("REGEDIT4");
 
-// Bytes per line of a wrapped byte list: the editor keeps its lines within 80
-// columns, the continuation ",\" included.
-constexpr int kHexLineWidth = 80;
-
+// A name compares as the registry compares it, whether it is held as ASCII
+// bytes of the file or as decoded text.
+// (Case folding keeps lengths, so names of other lengths never compare equal.)
 bool SameName(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && RegText::SameName(a, b);
+}
+
+bool SameName(QLatin1String a, QStringView b) {
+    return a.size() == b.size() && b.compare(a, Qt::CaseInsensitive) == 0;
 }
 
 // True when `path` names a subkey of `key` (at any depth).
-bool IsBelow(QStringView path, QStringView key) {
-    return path.size() > key.size() && path.at(key.size()) == QLatin1Char('\\') &&
+template <typename Path> bool IsBelow(Path path, QStringView key) {
+    return path.size() > key.size() && QChar(path.at(key.size())) == u'\\' &&
            SameName(path.left(key.size()), key);
 }
 
-QStringView TrimLeft(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && s.at(i).isSpace())
-        ++i;
-    return s.mid(i);
+// True when `key` names a subkey of `path`.
+template <typename Path> bool IsAbove(Path path, QStringView key) {
+    return key.size() > path.size() && key.at(path.size()) == u'\\' &&
+           SameName(path, key.left(path.size()));
 }
 
-QStringView TrimRight(QStringView s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
+bool IsAsciiSpace(uchar c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// 1 to `maxDigits` hex digits and nothing else.
-std::optional<std::uint32_t> ParseHexNumber(QStringView s, int maxDigits) {
-    if (s.isEmpty() || s.size() > maxDigits)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (QChar c : s) {
-        const int d = HexDigitValue(c);
-        if (d < 0)
-            return std::nullopt;
-        value = (value << 4) | std::uint32_t(d);
-    }
-    return value;
-}
-
-bool IsTextType(std::uint32_t type) {
-    return type == RegTypeString || type == RegTypeExpandString || type == RegTypeMultiString;
-}
-
-// Reads a quoted text starting at s[pos] == '"'. The escapes are a doubled
-// backslash and a backslash before a quote; any other backslash stands for
-// itself, so a hand-written "C:\temp" reads as meant. Returns the position
-// after the closing quote, or -1 when the text is not closed.
-qsizetype ReadQuoted(QStringView s, qsizetype pos, QString& out) {
-    out.clear();
-    for (qsizetype i = pos + 1; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('"'))
-            return i + 1;
-        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
-            const QChar next = s.at(i + 1);
-            if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
-                out += next;
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return -1;
-}
-
-QString Quote(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
-QByteArray Utf16LeBytes(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-// UTF-8 when the bytes are valid UTF-8 (they come back unchanged from a
-// round trip), otherwise Latin-1: the byte-string code page of older files.
-QString DecodeBytes(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
-}
-
-// Comma-separated bytes of one or two hex digits each; one trailing comma is
-// allowed, and no bytes at all.
-std::optional<QByteArray> ParseByteList(QStringView list) {
-    QByteArray bytes;
-    if (TrimLeft(list).isEmpty())
-        return bytes;
-    bytes.reserve(list.size() / 3 + 1);
-    qsizetype start = 0;
-    while (start <= list.size()) {
-        qsizetype comma = list.indexOf(QLatin1Char(','), start);
-        const bool last = comma < 0;
-        if (last)
-            comma = list.size();
-        const QStringView token = TrimRight(TrimLeft(list.mid(start, comma - start)));
-        if (token.isEmpty()) {
-            if (last && !bytes.isEmpty())
-                return bytes; // a trailing comma
-            return std::nullopt;
-        }
-        const auto byte = ParseHexNumber(token, 2);
-        if (!byte)
-            return std::nullopt;
-        bytes.append(char(*byte));
-        if (last)
-            break;
-        start = comma + 1;
-    }
-    return bytes;
-}
-
-// Parses value data (after '=' and white space). `pieces` are the physical
-// lines' parts of a byte list running on over several lines; for any other
-// data there is one piece.
-enum class DataKind { Value, Deleted, Bad };
-
-DataKind ParseData(const std::vector<QStringView>& pieces, bool olderForm, RegValue& value) {
-    const QStringView data = TrimRight(pieces.front());
-    if (data == QLatin1String("-"))
-        return DataKind::Deleted;
-    if (data.startsWith(QLatin1Char('"'))) {
-        QString text;
-        const qsizetype end = ReadQuoted(data, 0, text);
-        if (end != data.size())
-            return DataKind::Bad;
-        value = RegValue::String(text);
-        return DataKind::Value;
-    }
-    if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-        const auto number = ParseHexNumber(TrimLeft(data.mid(6)), 8);
-        if (!number)
-            return DataKind::Bad;
-        value = RegValue::Dword(std::int32_t(*number));
-        return DataKind::Value;
-    }
-    if (!data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive))
-        return DataKind::Bad;
-
-    // Join the pieces, dropping each continuation backslash and the indent of
-    // the next line.
-    QString joined;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        QStringView piece = TrimRight(pieces[i]);
-        if (i > 0)
-            piece = TrimLeft(piece);
-        if (i + 1 < pieces.size())
-            piece.chop(1); // the backslash that led to the next piece
-        joined += piece;
-    }
-    std::uint32_t type = RegTypeBinary;
-    qsizetype pos = 3;
-    if (joined.size() > pos && joined.at(pos) == QLatin1Char('(')) {
-        const qsizetype close = joined.indexOf(QLatin1Char(')'), pos);
-        if (close < 0)
-            return DataKind::Bad;
-        const auto number = ParseHexNumber(
-            TrimRight(TrimLeft(QStringView(joined).mid(pos + 1, close - pos - 1))), 8);
-        if (!number)
-            return DataKind::Bad;
-        type = *number;
-        pos = close + 1;
-    }
-    if (joined.size() <= pos || joined.at(pos) != QLatin1Char(':'))
-        return DataKind::Bad;
-    auto bytes = ParseByteList(QStringView(joined).mid(pos + 1));
-    if (!bytes)
-        return DataKind::Bad;
-    if (olderForm && IsTextType(type)) {
-        // Older files hold text as byte-string bytes; the registry holds UTF-16.
-        *bytes = Utf16LeBytes(DecodeBytes(*bytes));
-    }
-    value.type = type;
-    value.data = *bytes;
-    return DataKind::Value;
-}
-
-// A string value the editor can write as "text": UTF-16LE ending in its only
-// NUL, with no line break inside.
-std::optional<QString> AsQuotableText(const RegValue& value) {
-    const QByteArray& d = value.data;
-    if (value.type != RegTypeString || d.size() < 2 || d.size() % 2 != 0)
-        return std::nullopt;
-    QString text;
-    const qsizetype units = d.size() / 2;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t u = char16_t(uchar(d[2 * i]) | (uchar(d[2 * i + 1]) << 8));
-        const bool last = i + 1 == units;
-        if ((u == 0) != last || u == '\r' || u == '\n')
-            return std::nullopt;
-        if (!last)
-            text += QChar(u);
-    }
-    return text;
-}
-
-QString RenderData(const RegValue& value, int column, const QString& eol) {
-    if (value.type == RegTypeDword && value.data.size() == 4) {
-        const auto* d = reinterpret_cast<const uchar*>(value.data.constData());
-        const std::uint32_t n = d[0] | (d[1] << 8) | (d[2] << 16) | (std::uint32_t(d[3]) << 24);
-        return QStringLiteral("dword:%1").arg(n, 8, 16, QLatin1Char('0'));
-    }
-    if (const auto text = AsQuotableText(value))
-        return Quote(*text);
-    QString out = value.type == RegTypeBinary ? QStringLiteral("hex:")
-                                              : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
-    column += int(out.size());
-    static const char digits[] = "0123456789abcdef";
-    for (qsizetype i = 0; i < value.data.size(); ++i) {
-        if (i > 0) {
-            out += QLatin1Char(',');
-            ++column;
-            if (column + 2 + 2 > kHexLineWidth) {
-                out += QLatin1Char('\\');
-                out += eol;
-                out += QLatin1String("  ");
-                column = 2;
-            }
-        }
-        const uchar b = uchar(value.data[i]);
-        out += QLatin1Char(digits[b >> 4]);
-        out += QLatin1Char(digits[b & 0xF]);
-        column += 2;
-    }
-    return out;
-}
-
-struct PhysicalLine {
-    QString content;  // without the line break
-    QString eol;      // "\r\n", "\n" or "" at the end of the text
-    QByteArray bytes; // the line as the file holds it, its line break included
+// The name of a value line and where its data starts: after '=' and the
+// blanks after it; `dataAt` is -1 when the line has no '=' after a name and
+// so sets nothing.
+struct NameToken {
+    QString name;
+    qsizetype nameStart = 0; // where a quoted name's text starts in the line
+    qsizetype nameEnd = 0;   // and where its closing quote is
+    bool escaped = false;    // ReadAsciiNameToken: the name has escapes, and was not taken
+    bool quoted = false;
+    qsizetype dataAt = -1;
 };
 
-// The line break that ends a line whose "\n" is at `nl` (-1: none).
-QString LineBreak(bool crBefore, qsizetype nl) {
-    if (nl < 0)
-        return QString();
-    return crBefore ? QStringLiteral("\r\n") : QStringLiteral("\n");
-}
-
-// Byte text split at each "\n" (a "\r" before it belongs to the line break),
-// each line decoded by itself: one line that is not UTF-8 (Latin-1 text of an
-// older program, a stray byte) changes how no other line reads.
-std::vector<PhysicalLine> SplitByteLines(const QByteArray& bytes, qsizetype from) {
-    std::vector<PhysicalLine> lines;
-    qsizetype start = from;
-    while (start < bytes.size()) {
-        const qsizetype nl = bytes.indexOf('\n', start);
-        const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
-        qsizetype end = nl < 0 ? bytes.size() : nl;
-        const bool cr = nl >= 0 && end > start && bytes.at(end - 1) == '\r';
-        if (cr)
-            --end;
-        PhysicalLine line;
-        line.content = DecodeBytes(bytes.mid(start, end - start));
-        line.eol = LineBreak(cr, nl);
-        line.bytes = bytes.mid(start, next - start);
-        lines.push_back(std::move(line));
-        start = next;
-    }
-    return lines;
-}
-
-// Text split the same way; each line's bytes are its UTF-8 form.
-std::vector<PhysicalLine> SplitTextLines(const QString& text) {
-    std::vector<PhysicalLine> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
-        const qsizetype next = nl < 0 ? text.size() : nl + 1;
-        qsizetype end = nl < 0 ? text.size() : nl;
-        const bool cr = nl >= 0 && end > start && text.at(end - 1) == QLatin1Char('\r');
-        if (cr)
-            --end;
-        PhysicalLine line;
-        line.content = text.mid(start, end - start);
-        line.eol = LineBreak(cr, nl);
-        line.bytes = QStringView(text).mid(start, next - start).toUtf8();
-        lines.push_back(std::move(line));
-        start = next;
-    }
-    return lines;
-}
-
-// A line that ends a byte list cut off by its continuation mark: a key line
-// (or anything else starting with '[') or a blank line. Such a list reads as
-// cut off, not as running on into it.
-bool EndsCutOffList(QStringView content) {
+NameToken ReadNameToken(QStringView content) {
+    NameToken token;
     const QStringView body = TrimLeft(content);
-    return body.isEmpty() || body.front() == QLatin1Char('[');
+    qsizetype pos = content.size() - body.size();
+    if (body.front() == QLatin1Char('@')) {
+        ++pos;
+    } else {
+        token.quoted = true;
+        token.nameStart = pos + 1;
+        pos = RegText::ReadQuoted(content, pos, token.name);
+        token.nameEnd = pos - 1;
+    }
+    while (pos > 0 && pos < content.size() && content.at(pos).isSpace())
+        ++pos;
+    if (pos <= 0 || pos >= content.size() || content.at(pos) != QLatin1Char('='))
+        return token;
+    ++pos;
+    while (pos < content.size() && content.at(pos).isSpace())
+        ++pos;
+    token.dataAt = pos;
+    return token;
+}
+
+// The same for a line of ASCII bytes whose first character that is not
+// white space is '"' or '@', without decoding it: the name is not taken, only
+// its place, and `escaped` tells whether it would differ from its bytes.
+NameToken ReadAsciiNameToken(const char* d, qsizetype size) {
+    NameToken token;
+    qsizetype pos = 0;
+    while (pos < size && IsAsciiSpace(uchar(d[pos])))
+        ++pos;
+    if (d[pos] == '@') {
+        ++pos;
+    } else {
+        token.quoted = true;
+        token.nameStart = pos + 1;
+        qsizetype i = pos + 1;
+        for (; i < size && d[i] != '"'; ++i) {
+            if (d[i] == '\\' && i + 1 < size && (d[i + 1] == '\\' || d[i + 1] == '"')) {
+                token.escaped = true;
+                ++i;
+            }
+        }
+        if (i >= size)
+            return token; // not closed
+        token.nameEnd = i;
+        pos = i + 1;
+    }
+    while (pos < size && IsAsciiSpace(uchar(d[pos])))
+        ++pos;
+    if (pos >= size || d[pos] != '=')
+        return token;
+    ++pos;
+    while (pos < size && IsAsciiSpace(uchar(d[pos])))
+        ++pos;
+    token.dataAt = pos;
+    return token;
+}
+
+// A key line's path: "[path]" opens a block, "[-path]" deletes the key; any
+// other line that starts with '[' has no path and only ends the block
+// before it. `at` is where the path starts in `content`.
+struct KeyToken {
+    QStringView path;
+    qsizetype at = 0;
+    bool deleted = false;
+};
+
+KeyToken ReadKeyToken(QStringView content) {
+    KeyToken token;
+    const QStringView body = TrimLeft(content);
+    const QStringView inner = TrimRight(body);
+    if (inner.size() < 2 || inner.back() != QLatin1Char(']'))
+        return token;
+    QStringView path = inner.mid(1, inner.size() - 2);
+    token.at = content.size() - body.size() + 1;
+    token.deleted = path.startsWith(QLatin1Char('-'));
+    if (token.deleted) {
+        path = path.mid(1);
+        ++token.at;
+    }
+    token.path = path;
+    return token;
 }
 
 } // namespace
 
-RegValue RegValue::Dword(std::int32_t value) {
-    const auto n = std::uint32_t(value);
-    RegValue v;
-    v.type = RegTypeDword;
-    const char bytes[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF),
-                           char((n >> 24) & 0xFF)};
-    v.data = QByteArray(bytes, 4);
-    return v;
-}
-
-RegValue RegValue::String(const QString& text, std::uint32_t type) {
-    RegValue v;
-    v.type = type;
-    v.data = Utf16LeBytes(text);
-    v.data.append(2, '\0');
-    return v;
-}
+// --- reading -----------------------------------------------------------------
 
 std::optional<RegDocument> RegDocument::Parse(const QByteArray& bytes) {
     RegDocument doc;
-    std::vector<PhysicalLine> physical;
+    qsizetype start = 0;
+    if (!doc.TakeBytes(bytes, start))
+        return std::nullopt;
+    const std::optional<Form> form = doc.ReadHeader(start);
+    if (!form)
+        return std::nullopt;
+    doc.olderForm_ = *form == Form::Older;
+    qsizetype from = start;
+    if (*form != Form::None) {
+        const Span first = doc.SpanAt(start, doc.source_.size());
+        Line header;
+        header.kind = Kind::Header;
+        header.begin = first.begin;
+        header.end = first.next;
+        header.dirty = doc.olderForm_; // written with the current header
+        doc.lines_.push_back(header);
+        from = first.next;
+    }
+    doc.SplitBlocks(from);
+    doc.lines_.shrink_to_fit(); // what growing it left over may be as large again
+    if (doc.olderForm_)
+        doc.ReadOlderForm();
+    return doc;
+}
+
+// Takes the bytes by their byte order mark: UTF-16LE is held as UTF-8 (the
+// form it is written in), 8-bit text as it is. False when the encoding is
+// none the editor writes: UTF-16 with an odd byte count or broken
+// surrogates, or UTF-16 big-endian. `start` is where the first line starts.
+bool RegDocument::TakeBytes(const QByteArray& bytes, qsizetype& start) {
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    start = 0;
     if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
         const qsizetype units = (bytes.size() - 2) / 2;
         if ((bytes.size() - 2) % 2 != 0)
-            return std::nullopt; // cut off inside a character
+            return false; // cut off inside a character
         QString text(units, Qt::Uninitialized);
         QChar* out = text.data();
         for (qsizetype i = 0; i < units; ++i)
             out[i] = QChar(char16_t(b[2 + 2 * i] | (b[3 + 2 * i] << 8)));
         if (!text.isValidUtf16())
-            return std::nullopt; // could not be written as UTF-8 without loss
-        physical = SplitTextLines(text);
+            return false; // could not be written as UTF-8 without loss
+        source_ = text.toUtf8();
+        wideSource_ = true;
     } else if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-        return std::nullopt; // the editor never writes big-endian text
-    } else if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        doc.byteOrderMark_ = true;
-        physical = SplitByteLines(bytes, 3);
+        return false; // the editor never writes big-endian text
     } else {
-        physical = SplitByteLines(bytes, 0);
+        source_ = bytes;
+        if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            byteOrderMark_ = true;
+            start = 3;
+        }
     }
+    // New lines get the file's first line break.
+    const Span first = SpanAt(start, source_.size());
+    if (first.next > first.contentEnd)
+        eol_ = first.next - first.contentEnd == 2 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    return true;
+}
 
-    for (const PhysicalLine& p : physical) {
-        if (!p.eol.isEmpty()) {
-            doc.eol_ = p.eol;
+// What the first line says. A text of blank lines is an empty document, with
+// no header; any other text must start with one.
+std::optional<RegDocument::Form> RegDocument::ReadHeader(qsizetype start) const {
+    const Span first = SpanAt(start, source_.size());
+    if (first.begin == first.next)
+        return Form::None; // no bytes at all
+    if (FirstChar(first) < 0) {
+        for (qsizetype pos = first.next; pos < source_.size();) {
+            const Span span = SpanAt(pos, source_.size());
+            if (FirstChar(span) >= 0)
+                return std::nullopt; // not a registry file
+            pos = span.next;
+        }
+        return Form::None;
+    }
+    const QString content = Decoded(first.begin, first.contentEnd);
+    const QStringView line = TrimRight(content);
+    if (line == QLatin1String(Header))
+        return Form::Current;
+    if (line == kOlderHeader)
+        return Form::Older;
+    return std::nullopt; // not a registry file
+}
+
+// Finds the key lines; the lines between them stay unread byte ranges. A
+// byte list never runs on into a line that starts with '[', so the blocks
+// split there whatever their values say.
+void RegDocument::SplitBlocks(qsizetype from) {
+    bool blockOpen = false; // false before the first key and after a deletion
+    qsizetype runStart = from;
+    for (qsizetype pos = from; pos < source_.size();) {
+        pos = NextLineStartingWith(pos, source_.size(), '[', '[');
+        if (pos == source_.size())
             break;
+        const Span span = SpanAt(pos, source_.size());
+        ReadKeyLine(span, blockOpen, runStart);
+        pos = span.next;
+    }
+    if (runStart < source_.size()) {
+        Line run;
+        run.kind = Kind::Unread;
+        run.inBlock = blockOpen;
+        run.begin = runStart;
+        run.end = source_.size();
+        lines_.push_back(run);
+    }
+}
+
+// A line that starts with '[': it ends the unread lines before it, and opens
+// a block, deletes a key, or starts lines that no key owns.
+void RegDocument::ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runStart) {
+    if (runStart < span.begin) {
+        Line run;
+        run.kind = Kind::Unread;
+        run.inBlock = blockOpen;
+        run.begin = runStart;
+        run.end = span.begin;
+        lines_.push_back(run);
+    }
+    const QString content = Decoded(span.begin, span.contentEnd);
+    const KeyToken token = ReadKeyToken(content);
+    if (token.path.isEmpty()) {
+        blockOpen = false;
+        runStart = span.begin; // kept with the lines after it
+        return;
+    }
+    Line line;
+    line.kind = token.deleted ? Kind::DeletedKey : Kind::Key;
+    line.begin = span.begin;
+    line.end = span.next;
+    line.plainName = IsAscii(span.begin, span.contentEnd);
+    if (line.plainName) {
+        line.nameAt = span.begin + token.at;
+        line.nameSize = token.path.size();
+    } else {
+        line.text = token.path.toString();
+    }
+    lines_.push_back(line);
+    blockOpen = !token.deleted;
+    runStart = span.next;
+}
+
+// Reads the unread lines at `index` one by one: value lines become lines of
+// their own, the lines between them ranges that set nothing.
+void RegDocument::ReadBlock(int index) const {
+    const Line run = lines_[std::size_t(index)];
+    std::vector<Line> lines;
+    qsizetype other = run.begin; // the start of lines that set nothing
+    const auto keepOther = [&](qsizetype end) {
+        if (other < end) {
+            Line kept;
+            kept.kind = Kind::Lines;
+            kept.inBlock = run.inBlock;
+            kept.begin = other;
+            kept.end = end;
+            lines.push_back(kept);
+        }
+    };
+    for (qsizetype pos = run.begin; pos < run.end;) {
+        pos = NextLineStartingWith(pos, run.end, '"', '@');
+        if (pos == run.end)
+            break;
+        const Span span = SpanAt(pos, run.end);
+        Line value;
+        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
+        if (valueEnd < 0) {
+            pos = span.next;
+            continue;
+        }
+        keepOther(span.begin);
+        lines.push_back(std::move(value));
+        other = pos = valueEnd;
+    }
+    keepOther(run.end);
+    lines_.erase(lines_.begin() + index);
+    lines_.insert(lines_.begin() + index, lines.begin(), lines.end());
+}
+
+// A value line and the lines its byte list runs on to, as `line`; returns
+// where they end, or -1 when the line sets nothing. A byte list runs on while its line ends in a
+// backslash, up to a line that ends a cut-off list: a blank line, a line
+// that starts with '[' or the end of the block (which is one of those or the
+// end of the file).
+qsizetype RegDocument::ReadValueLine(const Span& span, bool inBlock, qsizetype limit,
+                                     Line& line) const {
+    // An ASCII line whose name has no escapes is read where it stands; any
+    // other is decoded first.
+    const bool ascii = IsAscii(span.begin, span.contentEnd);
+    NameToken token;
+    QString content;
+    if (ascii)
+        token = ReadAsciiNameToken(source_.constData() + span.begin, span.contentEnd - span.begin);
+    const bool plain = ascii && !token.escaped;
+    if (!plain) {
+        content = Decoded(span.begin, span.contentEnd);
+        token = ReadNameToken(content);
+    }
+    if (token.dataAt < 0)
+        return -1;
+    line.kind = Kind::Value;
+    line.inBlock = inBlock;
+    line.begin = span.begin;
+    if (plain) {
+        line.plainName = true;
+        line.nameAt = span.begin + token.nameStart;
+        line.nameSize = token.nameEnd - token.nameStart;
+    } else {
+        line.text = token.name;
+    }
+    Span last = span;
+    const bool byteList =
+        ascii ? span.contentEnd - span.begin - token.dataAt >= 3 &&
+                    qstrnicmp(source_.constData() + span.begin + token.dataAt, "hex", 3) == 0
+              : RegText::IsByteList(QStringView(content).mid(token.dataAt));
+    if (byteList) {
+        while (EndsInBackslash(last)) {
+            const Span next = SpanAt(last.next, limit);
+            const int first = last.next < limit ? FirstChar(next) : -1;
+            if (first < 0 || first == '[') {
+                line.cutOff = true;
+                break;
+            }
+            last = next;
         }
     }
+    line.end = last.next;
+    return last.next;
+}
 
-    bool allBlank = true;
-    for (const PhysicalLine& p : physical)
-        allBlank = allBlank && TrimLeft(p.content).isEmpty();
-    if (!allBlank) {
-        const QStringView first = TrimRight(physical.front().content);
-        if (first == QLatin1String(Header))
-            doc.olderForm_ = false;
-        else if (first == kOlderHeader)
-            doc.olderForm_ = true;
-        else
-            return std::nullopt; // not a registry file
+// Whether the line, white space at its end aside, ends in a backslash: a byte
+// list's mark that it runs on.
+bool RegDocument::EndsInBackslash(const Span& span) const {
+    if (!IsAscii(span.begin, span.contentEnd))
+        return TrimRight(Decoded(span.begin, span.contentEnd)).endsWith(QLatin1Char('\\'));
+    qsizetype end = span.contentEnd;
+    while (end > span.begin && IsAsciiSpace(uchar(source_.at(end - 1))))
+        --end;
+    return end > span.begin && source_.at(end - 1) == '\\';
+}
+
+// What a value line's data says, read from its lines; with the value, the
+// text before the data, and whether the data is a byte list.
+RegDocument::Data RegDocument::ReadData(const Line& line, RegValue* value, QString* nameToken,
+                                        bool* byteList) const {
+    std::vector<QString> contents;
+    for (qsizetype pos = line.begin; pos < line.end;) {
+        const Span span = SpanAt(pos, line.end);
+        contents.push_back(Decoded(span.begin, span.contentEnd));
+        pos = span.next;
     }
+    const NameToken token = ReadNameToken(contents.front());
+    if (nameToken)
+        *nameToken = contents.front().left(token.dataAt);
+    std::vector<QStringView> pieces{QStringView(contents.front()).mid(token.dataAt)};
+    for (std::size_t i = 1; i < contents.size(); ++i)
+        pieces.push_back(contents[i]);
+    if (byteList)
+        *byteList = RegText::IsByteList(pieces.front());
+    RegValue parsed;
+    switch (RegText::ParseData(pieces, olderForm_, parsed)) {
+    case DataKind::Value:
+        if (value)
+            *value = parsed;
+        return Data::Value;
+    case DataKind::Deleted:
+        return Data::Deleted;
+    case DataKind::Bad:
+        break;
+    }
+    return Data::Bad;
+}
 
-    bool inBlock = false;
-    QString currentKey;
-    doc.lines_.reserve(physical.size());
-    for (std::size_t i = 0; i < physical.size(); ++i) {
-        Line line;
-        const QStringView content = physical[i].content;
-        line.eol = physical[i].eol;
-        line.bytes = physical[i].bytes;
+// An older-form file is read whole: its text values written as byte lists
+// hold byte-string bytes, which are written again as UTF-16 lists.
+void RegDocument::ReadOlderForm() {
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        if (lines_[std::size_t(i)].kind == Kind::Unread)
+            ReadBlock(i);
+        Line& line = lines_[std::size_t(i)];
+        if (line.kind != Kind::Value)
+            continue;
+        auto setting = std::make_shared<Setting>();
+        bool byteList = false;
+        line.data = ReadData(line, &setting->value, &setting->nameToken, &byteList);
+        if (line.data == Data::Value && byteList && RegText::IsTextType(setting->value.type)) {
+            line.setting = std::move(setting);
+            line.dirty = true;
+        }
+    }
+}
+
+// --- the bytes as lines ------------------------------------------------------
+
+RegDocument::Span RegDocument::SpanAt(qsizetype pos, qsizetype limit) const {
+    const char* d = source_.constData();
+    const void* nl = pos < limit ? std::memchr(d + pos, '\n', std::size_t(limit - pos)) : nullptr;
+    if (!nl)
+        return {pos, limit, limit};
+    const qsizetype at = static_cast<const char*>(nl) - d;
+    // A "\r" before the "\n" belongs to the line break.
+    const qsizetype end = at > pos && d[at - 1] == '\r' ? at - 1 : at;
+    return {pos, end, at + 1};
+}
+
+bool RegDocument::IsAscii(qsizetype begin, qsizetype end) const {
+    const char* d = source_.constData();
+    for (qsizetype i = begin; i < end; ++i) {
+        if (uchar(d[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// One line's text, decoded by itself: UTF-8, and a line that is not valid
+// UTF-8 as Latin-1 (the byte-string code page), so one stray byte changes
+// how no other line reads. UTF-16 input is all UTF-8 here, a byte order mark
+// inside it included.
+QString RegDocument::Decoded(qsizetype begin, qsizetype end) const {
+    const char* d = source_.constData() + begin;
+    const qsizetype size = end - begin;
+    if (IsAscii(begin, end))
+        return QString::fromLatin1(d, size);
+    if (wideSource_) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless |
+                                   QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(d, size));
+    }
+    return RegText::DecodeBytes(QByteArray::fromRawData(d, size));
+}
+
+// The start of the first line from `pos` (a line's start) on whose first
+// character that is not white space is `a` or `b`; `limit` when there is
+// none. The same as FirstChar line by line, in one pass over the bytes: most
+// lines are told by their first byte.
+qsizetype RegDocument::NextLineStartingWith(qsizetype pos, qsizetype limit, char a, char b) const {
+    const char* d = source_.constData();
+    qsizetype line = pos;
+    for (qsizetype i = pos; i < limit;) {
+        const uchar c = uchar(d[i]);
+        if (c == '\n') {
+            line = ++i;
+            continue;
+        }
+        if (IsAsciiSpace(c)) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const Span span = SpanAt(line, limit);
+            const int first = FirstChar(span);
+            if (first == a || first == b)
+                return line;
+            line = i = span.next;
+            continue;
+        }
+        if (c == uchar(a) || c == uchar(b))
+            return line;
+        const void* nl = std::memchr(d + i, '\n', std::size_t(limit - i));
+        if (!nl)
+            return limit;
+        line = i = static_cast<const char*>(nl) - d + 1;
+    }
+    return limit;
+}
+
+// The line's first character that is not white space, -1 when it has none.
+// ASCII is read as bytes; a line with any other character before that one is
+// decoded, as its decoding decides what is white space.
+int RegDocument::FirstChar(const Span& span) const {
+    const char* d = source_.constData();
+    for (qsizetype i = span.begin; i < span.contentEnd; ++i) {
+        const uchar c = uchar(d[i]);
+        if (IsAsciiSpace(c))
+            continue;
+        if (c < 0x80)
+            return c;
+        const QString content = Decoded(span.begin, span.contentEnd);
         const QStringView body = TrimLeft(content);
-
-        if (i == 0 && !allBlank) {
-            line.kind = Kind::Header;
-            line.dirty = doc.olderForm_; // written with the current header
-        } else if (body.isEmpty()) {
-            line.kind = Kind::Blank;
-        } else if (body.front() == QLatin1Char(';')) {
-            line.kind = Kind::Comment;
-        } else if (body.front() == QLatin1Char('[')) {
-            const QStringView inner = TrimRight(body);
-            const bool closed = inner.size() >= 2 && inner.back() == QLatin1Char(']');
-            QStringView path = closed ? inner.mid(1, inner.size() - 2) : QStringView();
-            const bool deleted = path.startsWith(QLatin1Char('-'));
-            if (deleted)
-                path = path.mid(1);
-            if (path.isEmpty()) {
-                line.kind = Kind::BadKey;
-                inBlock = false;
-            } else {
-                line.kind = deleted ? Kind::DeletedKey : Kind::Key;
-                line.path = path.toString();
-                inBlock = !deleted;
-                currentKey = line.path;
-            }
-        } else if (body.front() == QLatin1Char('"') || body.front() == QLatin1Char('@')) {
-            qsizetype pos = content.size() - body.size();
-            QString name;
-            if (body.front() == QLatin1Char('@'))
-                ++pos;
-            else
-                pos = ReadQuoted(content, pos, name);
-            while (pos > 0 && pos < content.size() && content.at(pos).isSpace())
-                ++pos;
-            if (pos <= 0 || pos >= content.size() || content.at(pos) != QLatin1Char('=')) {
-                line.kind = Kind::Other;
-            } else {
-                ++pos;
-                while (pos < content.size() && content.at(pos).isSpace())
-                    ++pos;
-                line.nameToken = content.left(pos).toString();
-                line.name = name;
-                line.path = inBlock ? currentKey : QString();
-                line.inBlock = inBlock;
-                std::vector<QStringView> pieces{content.mid(pos)};
-                // A byte list runs on while its line ends in a backslash, up
-                // to a line that ends a cut-off list.
-                if (pieces.front().startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-                    while (TrimRight(physical[i].content).endsWith(QLatin1Char('\\'))) {
-                        if (i + 1 == physical.size() || EndsCutOffList(physical[i + 1].content)) {
-                            line.cutOff = true;
-                            break;
-                        }
-                        ++i;
-                        pieces.push_back(physical[i].content);
-                        line.eol = physical[i].eol;
-                        line.bytes += physical[i].bytes;
-                    }
-                }
-                switch (ParseData(pieces, doc.olderForm_, line.value)) {
-                case DataKind::Value:
-                    line.kind = Kind::Value;
-                    // Older-form text bytes were converted; write them as UTF-16.
-                    line.dirty =
-                        doc.olderForm_ && IsTextType(line.value.type) &&
-                        pieces.front().startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
-                    break;
-                case DataKind::Deleted:
-                    line.kind = Kind::DeletedValue;
-                    break;
-                case DataKind::Bad:
-                    line.kind = Kind::BadValue;
-                    break;
-                }
-            }
-        } else {
-            line.kind = Kind::Other;
-        }
-        if (line.dirty)
-            line.bytes.clear();
-        doc.lines_.push_back(std::move(line));
+        return body.isEmpty() ? -1 : body.front().unicode();
     }
-    return doc;
+    return -1;
 }
 
-QByteArray RegDocument::ToBytes() const {
-    QByteArray bytes;
-    if (byteOrderMark_)
-        bytes = "\xEF\xBB\xBF";
-    for (const Line& line : lines_)
-        bytes += line.dirty ? RenderLine(line).toUtf8() : line.bytes;
-    return bytes;
+// --- what the lines say ------------------------------------------------------
+
+// Calls `use` with the name of a key or value line: a QLatin1String of the
+// file's bytes, or the decoded QStringView.
+template <typename F> auto RegDocument::WithName(const Line& line, F&& use) const {
+    if (line.plainName)
+        return use(QLatin1String(source_.constData() + line.nameAt, line.nameSize));
+    return use(QStringView(line.text));
 }
 
-QString RegDocument::RenderLine(const Line& line) const {
-    if (line.kind == Kind::Header)
-        return QLatin1String(Header) + line.eol;
-    const QString& eol = line.eol.isEmpty() ? eol_ : line.eol;
-    return line.nameToken + RenderData(line.value, int(line.nameToken.size()), eol) + line.eol;
+RegDocument::Data RegDocument::DataOf(const Line& line) const {
+    if (line.dirty)
+        return Data::Value;
+    if (line.data == Data::Unknown)
+        line.data = ReadData(line, nullptr);
+    return line.data;
+}
+
+// The line break after the line's last physical line ("" at the end).
+QString RegDocument::Eol(const Line& line) const {
+    if (line.begin == line.end || line.eolAdded)
+        return eol_;
+    const char* d = source_.constData();
+    if (d[line.end - 1] != '\n')
+        return QString();
+    return line.end - line.begin >= 2 && d[line.end - 2] == '\r' ? QStringLiteral("\r\n")
+                                                                 : QStringLiteral("\n");
+}
+
+// Whether the last physical line of kept lines is blank.
+bool RegDocument::EndsInBlankLine(const Line& line) const {
+    if (line.kind == Kind::Blank)
+        return true;
+    if (line.kind != Kind::Lines)
+        return false;
+    qsizetype end = line.end;
+    if (end > line.begin && source_.at(end - 1) == '\n')
+        --end;
+    qsizetype begin = end;
+    while (begin > line.begin && source_.at(begin - 1) != '\n')
+        --begin;
+    return FirstChar(SpanAt(begin, line.end)) < 0;
+}
+
+// A line that a key's block cannot run past: another key line, or lines that
+// no key owns (after a line that starts with '[' but opens no block).
+bool RegDocument::EndsBlock(const Line& line) const {
+    if (line.kind == Kind::Key || line.kind == Kind::DeletedKey)
+        return true;
+    const bool read = line.begin < line.end;
+    return read && !line.inBlock &&
+           (line.kind == Kind::Unread || line.kind == Kind::Lines || line.kind == Kind::Value);
 }
 
 RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
     Lookup found;
+    bool keyBlock = false; // the lines after the key line before are the key's
     for (int i = 0; i < int(lines_.size()); ++i) {
         const Line& line = lines_[std::size_t(i)];
         switch (line.kind) {
         case Kind::Key:
-            if (SameName(line.path, keyPath)) {
+            keyBlock = WithName(line, [&](auto path) { return SameName(path, keyPath); });
+            if (keyBlock) {
                 found.keyExists = true;
                 found.lastBlock = i;
-            } else if (IsBelow(line.path, keyPath)) {
+            } else if (WithName(line, [&](auto path) { return IsBelow(path, keyPath); })) {
                 found.keyExists = true;
             }
             break;
         case Kind::DeletedKey:
-            if (SameName(line.path, keyPath) || IsBelow(keyPath, line.path))
+            keyBlock = false;
+            if (WithName(line, [&](auto path) {
+                    return SameName(path, keyPath) || IsAbove(path, keyPath);
+                }))
                 found = Lookup();
             break;
+        case Kind::Unread:
+            if (name && keyBlock && line.inBlock) {
+                ReadBlock(i); // the key's own lines, read once
+                --i;
+            }
+            break;
         case Kind::Value:
-        case Kind::DeletedValue:
-        case Kind::BadValue:
-            if (name && line.inBlock && SameName(line.path, keyPath) &&
-                SameName(line.name, *name)) {
+            if (name && keyBlock && line.inBlock &&
+                WithName(line, [&](auto valueName) { return SameName(valueName, *name); })) {
                 found.lastMention = i;
-                if (line.kind != Kind::BadValue) // sets nothing
-                    found.valueLine = line.kind == Kind::Value ? i : -1;
+                const Data data = DataOf(line);
+                if (data != Data::Bad) // sets nothing
+                    found.valueLine = data == Data::Value ? i : -1;
             }
             break;
         default:
@@ -535,19 +651,58 @@ std::optional<RegValue> RegDocument::Value(const QString& keyPath, const QString
     const Lookup found = Find(keyPath, &name);
     if (!found.keyExists || found.valueLine < 0)
         return std::nullopt;
-    return lines_[std::size_t(found.valueLine)].value;
+    const Line& line = lines_[std::size_t(found.valueLine)];
+    if (line.dirty)
+        return line.setting->value;
+    RegValue value;
+    ReadData(line, &value);
+    return value;
 }
 
 int RegDocument::BlockEnd(int keyLine) const {
     int end = keyLine + 1;
     for (int i = keyLine + 1; i < int(lines_.size()); ++i) {
-        const Kind kind = lines_[std::size_t(i)].kind;
-        if (kind == Kind::Key || kind == Kind::DeletedKey || kind == Kind::BadKey)
+        if (lines_[std::size_t(i)].kind == Kind::Unread && lines_[std::size_t(i)].inBlock)
+            ReadBlock(i);
+        const Line& line = lines_[std::size_t(i)];
+        if (EndsBlock(line))
             break;
-        if (kind == Kind::Value || kind == Kind::DeletedValue || kind == Kind::BadValue)
+        if (line.kind == Kind::Value)
             end = i + 1;
     }
     return end;
+}
+
+// --- writing -----------------------------------------------------------------
+
+QByteArray RegDocument::ToBytes() const {
+    QByteArray bytes;
+    bytes.reserve(source_.size() + 256);
+    if (byteOrderMark_)
+        bytes += "\xEF\xBB\xBF";
+    for (const Line& line : lines_)
+        AppendTo(bytes, line);
+    return bytes;
+}
+
+void RegDocument::AppendTo(QByteArray& bytes, const Line& line) const {
+    if (line.dirty && line.kind == Kind::Header) {
+        bytes += (QLatin1String(Header) + Eol(line)).toUtf8();
+    } else if (line.dirty) {
+        const QString eol = Eol(line);
+        const QString& wrap = eol.isEmpty() ? eol_ : eol;
+        const Setting& s = *line.setting;
+        bytes += (s.nameToken + RegText::RenderData(s.value, int(s.nameToken.size()), wrap) + eol)
+                     .toUtf8();
+    } else if (line.begin < line.end) {
+        bytes.append(source_.constData() + line.begin, line.end - line.begin);
+        if (line.eolAdded)
+            bytes += eol_.toUtf8();
+    } else if (line.kind == Kind::Key) {
+        bytes += (QLatin1Char('[') + line.text + QLatin1Char(']') + eol_).toUtf8();
+    } else {
+        bytes += eol_.toUtf8(); // an added blank line
+    }
 }
 
 void RegDocument::EnsureHeader() {
@@ -555,7 +710,6 @@ void RegDocument::EnsureHeader() {
         return;
     Line header;
     header.kind = Kind::Header;
-    header.eol = eol_;
     header.dirty = true;
     lines_.insert(lines_.begin(), header);
 }
@@ -563,12 +717,11 @@ void RegDocument::EnsureHeader() {
 void RegDocument::EnsureLastLineEnds() {
     if (lines_.empty())
         return;
+    if (lines_.back().kind == Kind::Unread)
+        ReadBlock(int(lines_.size()) - 1); // its last line may be a cut-off byte list
     Line& last = lines_.back();
-    if (last.eol.isEmpty()) {
-        last.eol = eol_;
-        if (!last.dirty)
-            last.bytes += eol_.toUtf8();
-    }
+    if (Eol(last).isEmpty())
+        last.eolAdded = true;
     // A line added after a cut-off byte list would be read as part of it.
     if (last.cutOff)
         InsertBlankLine(int(lines_.size()));
@@ -577,54 +730,52 @@ void RegDocument::EnsureLastLineEnds() {
 void RegDocument::InsertBlankLine(int at) {
     Line blank;
     blank.kind = Kind::Blank;
-    blank.eol = eol_;
-    blank.bytes = eol_.toUtf8();
     lines_.insert(lines_.begin() + at, blank);
 }
 
-void RegDocument::AppendLine(Kind kind, const QString& path, const QString& text) {
+void RegDocument::AppendLine(Kind kind, const QString& path) {
     EnsureLastLineEnds();
     Line line;
     line.kind = kind;
-    line.path = path;
-    line.eol = eol_;
-    line.bytes = (text + eol_).toUtf8();
+    line.text = path;
     lines_.push_back(line);
 }
 
 void RegDocument::CreateKey(const QString& keyPath) {
-    if (KeyExists(keyPath))
-        return;
+    if (!KeyExists(keyPath))
+        AppendKeyBlock(keyPath);
+}
+
+int RegDocument::AppendKeyBlock(const QString& keyPath) {
     EnsureHeader();
     EnsureLastLineEnds();
-    if (lines_.back().kind != Kind::Blank)
-        AppendLine(Kind::Blank, QString(), QString());
-    AppendLine(Kind::Key, keyPath, QLatin1Char('[') + keyPath + QLatin1Char(']'));
-    AppendLine(Kind::Blank, QString(), QString());
+    // A blank line between blocks, as the editor writes them.
+    if (!EndsInBlankLine(lines_.back()))
+        AppendLine(Kind::Blank, QString());
+    AppendLine(Kind::Key, keyPath);
+    const int keyLine = int(lines_.size()) - 1;
+    AppendLine(Kind::Blank, QString());
+    return keyLine;
 }
 
 void RegDocument::SetValue(const QString& keyPath, const QString& name, const RegValue& value) {
     Lookup found = Find(keyPath, &name);
-    if (found.lastMention >= 0 &&
-        lines_[std::size_t(found.lastMention)].kind != Kind::DeletedValue) {
+    if (found.lastMention >= 0 && DataOf(lines_[std::size_t(found.lastMention)]) != Data::Deleted) {
+        // Rewritten in place, the name as the file spells it.
         Line& line = lines_[std::size_t(found.lastMention)];
-        line.kind = Kind::Value;
-        line.value = value;
+        QString nameToken = line.dirty ? line.setting->nameToken : QString();
+        if (!line.dirty)
+            ReadData(line, nullptr, &nameToken);
+        line.setting = std::make_shared<Setting>(Setting{nameToken, value});
+        line.data = Data::Value;
         line.dirty = true;
         line.cutOff = false;
-        line.bytes.clear();
         return;
     }
     if (found.lastBlock < 0) {
         // A block of its own at the end; the key may so far exist only
         // through a subkey.
-        EnsureHeader();
-        EnsureLastLineEnds();
-        if (lines_.back().kind != Kind::Blank)
-            AppendLine(Kind::Blank, QString(), QString());
-        AppendLine(Kind::Key, keyPath, QLatin1Char('[') + keyPath + QLatin1Char(']'));
-        found.lastBlock = int(lines_.size()) - 1;
-        AppendLine(Kind::Blank, QString(), QString());
+        found.lastBlock = AppendKeyBlock(keyPath);
     }
     int at = BlockEnd(found.lastBlock);
     // The line before a new one must end; only the last line of a file can lack
@@ -638,12 +789,12 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
     }
     Line line;
     line.kind = Kind::Value;
-    line.path = keyPath;
     line.inBlock = true;
-    line.name = name;
-    line.nameToken = (name.isEmpty() ? QStringLiteral("@") : Quote(name)) + QLatin1Char('=');
-    line.value = value;
-    line.eol = eol_;
+    line.text = name;
+    line.data = Data::Value;
     line.dirty = true;
+    const QString nameToken =
+        (name.isEmpty() ? QStringLiteral("@") : RegText::Quote(name)) + QLatin1Char('=');
+    line.setting = std::make_shared<Setting>(Setting{nameToken, value});
     lines_.insert(lines_.begin() + at, line);
 }

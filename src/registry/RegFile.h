@@ -1,41 +1,19 @@
 #pragma once
 
+#include "registry/RegValue.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-// Registry value types by their numbers. Not the system's macro names, so this
-// header can sit beside the system headers on Windows.
-enum RegValueType : std::uint32_t {
-    RegTypeNone = 0,
-    RegTypeString = 1,       // text, UTF-16LE with a terminating NUL
-    RegTypeExpandString = 2, // the same, holding %VARIABLE% references
-    RegTypeBinary = 3,
-    RegTypeDword = 4,       // 4 bytes, little-endian
-    RegTypeMultiString = 7, // NUL-separated texts, UTF-16LE, ending in two NULs
-    RegTypeQword = 11,
-};
-
-// One typed registry value: its type number and its raw data bytes, exactly as
-// the registry would hand them out (a string value includes its terminating
-// NUL, so sizes are those of the real registry).
-struct RegValue {
-    std::uint32_t type = RegTypeNone;
-    QByteArray data;
-
-    static RegValue Dword(std::int32_t value);
-    static RegValue String(const QString& text, std::uint32_t type = RegTypeString);
-    bool operator==(const RegValue& other) const {
-        return type == other.type && data == other.data;
-    }
-    bool operator!=(const RegValue& other) const { return !(*this == other); }
-};
-
 // The text of a `.reg` file as the registry editor exports and imports it,
-// held line by line so that everything this program does not change is written
-// back exactly as it was read.
+// held as the bytes read so that everything this program does not change is
+// written back exactly as it was read. Only the lines of a key that is asked
+// for are read one by one; the rest stay ranges of those bytes.
 //
 // Reading follows the editor's import: the first line is the header
 // ("Windows Registry Editor Version 5.00", or "REGEDIT4" for the older
@@ -70,7 +48,10 @@ public:
     // input is an empty document. Returns nothing when the bytes are not a
     // registry file: no known header on the first line, UTF-16 with an odd
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
-    // linear in the size of the input.
+    // linear in the size of the input. The document holds the bytes and about
+    // 160 bytes for each key line (the line and the block after it); a key's
+    // lines get 80 bytes each when a value of the key is first asked for, and
+    // a value's data is read when that value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -100,30 +81,39 @@ public:
     void CreateKey(const QString& keyPath);
 
 private:
-    enum class Kind {
-        Header,       // first line
-        Blank,        // only white space
-        Comment,      // starts with ';'
-        Key,          // [path]
-        DeletedKey,   // [-path]
-        Value,        // "name"=data that parses
-        DeletedValue, // "name"=-
-        BadValue,     // "name"=data that does not parse
-        BadKey,       // starts with '[' but is no key line; ends a block
-        Other,        // anything else
+    enum class Kind : std::uint8_t {
+        Header,     // the first line
+        Unread,     // lines not read one by one yet: a key's block, or lines no key owns
+        Lines,      // lines kept as they are: blank, comment, any that sets nothing
+        Blank,      // a blank line this program added
+        Key,        // [path]
+        DeletedKey, // [-path]
+        Value,      // "name"=data or @=data; what the data says is read when asked
+    };
+
+    // What a value line's data says, once read.
+    enum class Data : std::uint8_t { Unknown, Value, Deleted, Bad };
+
+    // A value line as this program writes it.
+    struct Setting {
+        QString nameToken; // the text up to '=' and the blanks after it
+        RegValue value;
     };
 
     struct Line {
-        Kind kind = Kind::Other;
-        QByteArray bytes;     // as read, line break(s) included; empty when `dirty`
-        QString eol;          // the line break after the last physical line ("" at the end)
-        QString path;         // Key, DeletedKey: the path; value lines: the owning block's path
-        bool inBlock = false; // value lines: whether a key block owns the line
-        QString name;         // value lines: the value name ("" = default value)
-        QString nameToken;    // value lines: the text up to '=' and the blanks after it
-        RegValue value;       // Kind::Value
-        bool dirty = false;   // rendered from `value` (or as the header) on output
-        bool cutOff = false;  // a byte list whose last line ends in its continuation mark
+        Kind kind = Kind::Lines;
+        mutable Data data = Data::Unknown; // Value
+        bool inBlock = false;              // Unread, Lines, Value: a key block owns the lines
+        bool cutOff = false;    // Value: a byte list whose last line ends in its continuation mark
+        bool eolAdded = false;  // the document's line break follows the last line, which had none
+        bool dirty = false;     // written from `setting` (or as the header) on output
+        bool plainName = false; // Key, DeletedKey, Value: the name is ASCII text in source_
+        qsizetype begin = 0;    // the bytes in source_, line breaks included; added lines: none
+        qsizetype end = 0;
+        qsizetype nameAt = 0; // a plain name's bytes in source_
+        qsizetype nameSize = 0;
+        QString text; // Key, DeletedKey, Value: the name when not plain; added lines: the key path
+        std::shared_ptr<const Setting> setting; // dirty Value lines
     };
 
     struct Lookup {
@@ -133,15 +123,57 @@ private:
         int lastMention = -1; // the last line naming the value after that deletion
     };
 
+    // One physical line of source_: [begin, contentEnd) without its line
+    // break, which ends at `next`.
+    struct Span {
+        qsizetype begin = 0;
+        qsizetype contentEnd = 0;
+        qsizetype next = 0;
+    };
+
+    enum class Form { None, Current, Older };
+
+    // Reading: the bytes, the header, the blocks; a block's lines when asked.
+    bool TakeBytes(const QByteArray& bytes, qsizetype& start);
+    std::optional<Form> ReadHeader(qsizetype start) const;
+    void SplitBlocks(qsizetype from);
+    void ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runStart);
+    void ReadBlock(int index) const;
+    qsizetype ReadValueLine(const Span& span, bool inBlock, qsizetype limit, Line& line) const;
+    bool EndsInBackslash(const Span& span) const;
+    Data ReadData(const Line& line, RegValue* value, QString* nameToken = nullptr,
+                  bool* byteList = nullptr) const;
+    void ReadOlderForm();
+
+    // The bytes of source_, as lines.
+    Span SpanAt(qsizetype pos, qsizetype limit) const;
+    QString Decoded(qsizetype begin, qsizetype end) const;
+    int FirstChar(const Span& span) const;
+    qsizetype NextLineStartingWith(qsizetype pos, qsizetype limit, char a, char b) const;
+    bool IsAscii(qsizetype begin, qsizetype end) const;
+
+    // What the lines say.
+    template <typename F> auto WithName(const Line& line, F&& use) const;
+    Data DataOf(const Line& line) const;
+    QString Eol(const Line& line) const;
+    bool EndsInBlankLine(const Line& line) const;
+    bool EndsBlock(const Line& line) const;
     Lookup Find(const QString& keyPath, const QString* name) const;
-    void AppendLine(Kind kind, const QString& path, const QString& text);
     int BlockEnd(int keyLine) const;
-    QString RenderLine(const Line& line) const;
+
+    // Writing.
+    void AppendTo(QByteArray& bytes, const Line& line) const;
+    int AppendKeyBlock(const QString& keyPath);
+    void AppendLine(Kind kind, const QString& path);
     void EnsureHeader();
     void EnsureLastLineEnds();
     void InsertBlankLine(int at);
 
-    std::vector<Line> lines_;
+    QByteArray source_;       // the bytes read (UTF-16 input: as UTF-8)
+    bool wideSource_ = false; // read as UTF-16: every line is UTF-8
+    // Mutable only for reading a block's lines when they are first asked for,
+    // which changes nothing that a caller can see.
+    mutable std::vector<Line> lines_;
     QString eol_ = QStringLiteral("\r\n"); // the line break of new lines
     bool byteOrderMark_ = false;           // UTF-8 file with a byte order mark
     bool olderForm_ = false;               // read as REGEDIT4

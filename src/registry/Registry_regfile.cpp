@@ -10,7 +10,15 @@
 // so what it reads is what the file holds when its writes are stored. The new text goes to
 // "Kromlo.reg.tmp" (only ever written under the lock), is flushed to disk and renamed over the
 // file: a crash at any moment leaves either the old or the new complete file.
-// Readers take no lock.
+// Readers take no lock: the file is only ever replaced whole, so one read of
+// it is a consistent picture. An opened key reads the file once and answers
+// every read from that picture until it writes, or until another program
+// replaces the file (a new inode, size or change time), which is read again.
+//
+// A change that leaves the file's bytes as they are writes nothing: no
+// temporary file, no flush, no rename. It still fails where writing would
+// fail (a read-only file, a folder that cannot take the temporary file), so
+// what is reported does not depend on whether anything changed.
 //
 // A file the user made read-only is never replaced: writing fails. A file that
 // is not a registry file (or is too large for one) is kept aside under a name
@@ -37,6 +45,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +128,39 @@ private:
     int fd_;
 };
 
+// What tells one version of the settings file from another without reading
+// it: a replaced file is a new inode, and a file changed in place has a new
+// size or change time. No file at all has an empty stamp.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat* st = nullptr) {
+        if (!st)
+            return;
+        exists = true;
+        device = st->st_dev;
+        inode = st->st_ino;
+        size = st->st_size;
+        modified = st->st_mtim;
+        changed = st->st_ctim;
+    }
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? FileStamp(&st) : FileStamp();
+}
+
 enum class LoadResult {
     Loaded,
     Missing,
@@ -126,9 +168,11 @@ enum class LoadResult {
     Unreadable, // no regular file, or it cannot be read
 };
 
-// Reads and parses the settings file. Opens without blocking, so a named pipe
-// in its place cannot hang the program.
-LoadResult LoadFile(const QString& path, RegDocument& doc) {
+// Reads and parses the settings file; `read`, when given, gets the bytes
+// read, and `stamp` the stamp of the file they were read from. Opens without
+// blocking, so a named pipe in its place cannot hang the program.
+LoadResult LoadFile(const QString& path, RegDocument& doc, QByteArray* read = nullptr,
+                    FileStamp* stamp = nullptr) {
     const FileDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
@@ -136,6 +180,8 @@ LoadResult LoadFile(const QString& path, RegDocument& doc) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return LoadResult::Unreadable;
+    if (stamp)
+        *stamp = FileStamp(&st);
     if (st.st_size > kMaxFileSize)
         return LoadResult::Damaged;
 
@@ -164,6 +210,8 @@ LoadResult LoadFile(const QString& path, RegDocument& doc) {
     if (!parsed)
         return LoadResult::Damaged;
     doc = std::move(*parsed);
+    if (read)
+        *read = std::move(bytes);
     return LoadResult::Loaded;
 }
 
@@ -236,6 +284,20 @@ bool MayReplace(const QByteArray& target) {
         return errno == ENOENT;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
            ::access(target.constData(), W_OK) == 0;
+}
+
+// Whether a write of `target` could make its temporary file and rename it:
+// the check that stands in for that write when the content has not changed,
+// taking the same first step (a temporary file left by a writer that was
+// stopped is removed).
+bool CouldWriteBeside(const QString& target) {
+    const QByteArray tempName = QFile::encodeName(target + QLatin1String(".tmp"));
+    ::unlink(tempName.constData());
+    struct stat st {};
+    if (::lstat(tempName.constData(), &st) == 0 || errno != ENOENT)
+        return false; // its place is taken by what cannot be removed
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
 // Makes `to`, a name no file holds, a complete copy of the regular file
@@ -352,8 +414,11 @@ bool LockSettingsFolder(WriteLock& lock) {
 
 // One change of the settings file: read it, change it, replace it, all under
 // the write lock (taken here unless `held` says the caller holds it). False,
-// with the file left as it was, when any step fails.
-bool ChangeFile(const std::function<void(RegDocument&)>& change, bool held = false) {
+// with the file left as it was, when any step fails. A change that leaves the
+// bytes as they were writes nothing. `written` gets the document as the file
+// now holds it.
+bool ChangeFile(const std::function<void(RegDocument&)>& change, bool held,
+                RegDocument* written = nullptr) {
     WriteLock lock;
     if (!held && !LockSettingsFolder(lock))
         return false;
@@ -361,8 +426,10 @@ bool ChangeFile(const std::function<void(RegDocument&)>& change, bool held = fal
     if (!MayReplace(QFile::encodeName(target)))
         return false;
     RegDocument doc;
+    QByteArray read;
     QByteArray kept;
-    switch (LoadFile(target, doc)) {
+    const LoadResult loaded = LoadFile(target, doc, &read);
+    switch (loaded) {
     case LoadResult::Loaded:
     case LoadResult::Missing:
         break;
@@ -375,16 +442,21 @@ bool ChangeFile(const std::function<void(RegDocument&)>& change, bool held = fal
         return false; // no file that may be kept aside: a folder, a pipe
     }
     change(doc);
-    if (WriteFileAtomically(target, doc.ToBytes()))
+    const QByteArray bytes = doc.ToBytes();
+    bool ok = false;
+    if (loaded == LoadResult::Loaded && bytes == read)
+        ok = CouldWriteBeside(target); // nothing to write
+    else
+        ok = WriteFileAtomically(target, bytes);
+    if (ok) {
+        if (written)
+            *written = std::move(doc);
         return true;
+    }
     // The file still has its own name: one name is enough.
     if (!kept.isEmpty())
         ::unlink(kept.constData());
     return false;
-}
-
-bool SameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 class FileRegistryBackend final : public RegistryBackend {
@@ -392,34 +464,40 @@ public:
     bool Open(const QString& path, bool readOnly, bool create) override {
         const QString key =
             path.isEmpty() ? QString(kRootKey) : kRootKey + QLatin1Char('\\') + path;
-        RegDocument doc;
-        const LoadResult loaded = LoadFile(SettingsFile(), doc);
-        if (loaded != LoadResult::Loaded || !doc.KeyExists(key)) {
+        Snapshot snapshot = Load();
+        if (snapshot.loaded != LoadResult::Loaded || !snapshot.doc.KeyExists(key)) {
             // Creating the key is the only change an open makes on disk; a
             // damaged file is kept aside by it.
-            if (!create || loaded == LoadResult::Unreadable ||
-                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }, updateLock_ != nullptr))
+            if (!create || snapshot.loaded == LoadResult::Unreadable ||
+                !ChangeFile([&key](RegDocument& d) { d.CreateKey(key); }, updateLock_ != nullptr,
+                            &snapshot.doc))
                 return false;
+            snapshot.loaded = LoadResult::Loaded;
+            snapshot.stamp = StampOf(SettingsFile());
         }
         key_ = key;
         readOnly_ = readOnly;
+        snapshot_ = std::move(snapshot);
         return true;
     }
 
     void Close() override {
         key_ = kRootKey;
         readOnly_ = false;
+        snapshot_.reset();
     }
 
     ReadResult Read(const QString& name, RegValue& value) override {
         for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
-            if (SameName(held->key, key_) && SameName(held->name, name)) {
+            if (RegText::SameName(held->key, key_) && RegText::SameName(held->name, name)) {
                 value = held->value;
                 return ReadResult::Found;
             }
         }
-        RegDocument doc;
-        switch (LoadFile(SettingsFile(), doc)) {
+        // The file as read, unless another program replaced it since.
+        if (!snapshot_ || !(snapshot_->stamp == StampOf(SettingsFile())))
+            snapshot_ = Load();
+        switch (snapshot_->loaded) {
         case LoadResult::Loaded:
             break;
         case LoadResult::Missing:
@@ -428,7 +506,7 @@ public:
         case LoadResult::Unreadable:
             return ReadResult::Failed;
         }
-        const auto found = doc.Value(key_, name);
+        const auto found = snapshot_->doc.Value(key_, name);
         if (!found)
             return ReadResult::Missing;
         value = *found;
@@ -443,7 +521,10 @@ public:
             return true;
         }
         const QString key = key_;
-        return ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); });
+        RegDocument written;
+        const bool ok =
+            ChangeFile([&](RegDocument& d) { d.SetValue(key, name, value); }, false, &written);
+        return Changed(ok, std::move(written));
     }
 
     void BeginUpdate() override {
@@ -463,15 +544,40 @@ public:
         held_.clear();
         if (held.empty())
             return true;
-        return ChangeFile(
+        RegDocument written;
+        const bool ok = ChangeFile(
             [&held](RegDocument& d) {
                 for (const HeldWrite& w : held)
                     d.SetValue(w.key, w.name, w.value);
             },
-            lock != nullptr);
+            lock != nullptr, &written);
+        return Changed(ok, std::move(written));
     }
 
 private:
+    // The settings file as read once: what reads answer from.
+    struct Snapshot {
+        LoadResult loaded = LoadResult::Missing;
+        RegDocument doc;
+        FileStamp stamp; // of the file read
+    };
+
+    static Snapshot Load() {
+        Snapshot snapshot;
+        snapshot.loaded = LoadFile(SettingsFile(), snapshot.doc, nullptr, &snapshot.stamp);
+        return snapshot;
+    }
+
+    // After a change: reads answer from what was written, or, when the change
+    // failed, from the file as it is read next.
+    bool Changed(bool ok, RegDocument written) {
+        if (ok)
+            snapshot_ = Snapshot{LoadResult::Loaded, std::move(written), StampOf(SettingsFile())};
+        else
+            snapshot_.reset();
+        return ok;
+    }
+
     struct HeldWrite {
         QString key; // full path
         QString name;
@@ -483,6 +589,7 @@ private:
     bool updating_ = false;
     std::vector<HeldWrite> held_;           // in the order written
     std::unique_ptr<WriteLock> updateLock_; // during an update, when it could be had
+    std::optional<Snapshot> snapshot_;      // the file as read for the open key
 };
 
 } // namespace
