@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,10 +46,17 @@ public:
     }
 };
 
+// A text of Qt's own, in the language of Qt's translation. Through a
+// function, so that the program's translation files do not take it in as a
+// text of the program's.
+QString QtOwnText(const char* context, const char* source) {
+    return QCoreApplication::translate(context, source);
+}
+
 // The line edit's own menu names its Paste entry by the edit's translated
 // caption, its shortcut after a tab.
 QAction* MenuPasteAction(const QMenu* menu) {
-    const QString caption = QLineEdit::tr("&Paste");
+    const QString caption = QtOwnText("QLineEdit", "&Paste");
     for (QAction* action : menu->actions()) {
         if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
             return action;
