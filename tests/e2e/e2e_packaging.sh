@@ -116,22 +116,28 @@ grep -q '<summary xml:lang="de">[^<]' "$ROOT/$METAINFO" || fail "the metainfo ha
 # The screenshots that the metainfo names, made by the build from the program:
 # at the sizes the metainfo gives; the main window shows the color typed
 # into it (3A7FC8) in its preview, the capture its lime prompt.
-SHOTS="$BUILD_DIR/screenshots"
-for shot in "main-window.png 640x480" "capture.png 1024x768"; do
-    read -r name size <<<"$shot"
-    [ -s "$SHOTS/$name" ] || fail "the build made no screenshot $SHOTS/$name"
-    [ "$(identify -format '%wx%h' "$SHOTS/$name")" = "$size" ] ||
-        fail "$name is $(identify -format '%wx%h' "$SHOTS/$name"), not $size"
-    grep -Eq "<image type=\"source\" width=\"${size%x*}\" height=\"${size#*x}\">https?://[^<]*/$name</image>" "$ROOT/$METAINFO" ||
-        fail "the metainfo does not name $name at $size"
-done
-count_color() {
-    convert "$1" -depth 8 txt:- | grep -ci "$2"
-}
-[ "$(count_color "$SHOTS/main-window.png" '#3A7FC8')" -gt 10000 ] ||
-    fail "the main window's screenshot shows no preview of 3A7FC8"
-[ "$(convert "$SHOTS/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- | grep -ci '#00FF00')" -gt 500 ] ||
-    fail "the capture's screenshot shows no prompt"
+# A sanitizer build makes none: its program reports at exit what a
+# screenshot does not need.
+if [ "$(sed -n 's/^KROMLO_SANITIZE:BOOL=//p' "$BUILD_DIR/CMakeCache.txt")" = ON ]; then
+    echo "screenshots: not made in a sanitizer build, not checked"
+else
+    SHOTS="$BUILD_DIR/screenshots"
+    for shot in "main-window.png 640x480" "capture.png 1024x768"; do
+        read -r name size <<<"$shot"
+        [ -s "$SHOTS/$name" ] || fail "the build made no screenshot $SHOTS/$name"
+        [ "$(identify -format '%wx%h' "$SHOTS/$name")" = "$size" ] ||
+            fail "$name is $(identify -format '%wx%h' "$SHOTS/$name"), not $size"
+        grep -Eq "<image type=\"source\" width=\"${size%x*}\" height=\"${size#*x}\">https?://[^<]*/$name</image>" "$ROOT/$METAINFO" ||
+            fail "the metainfo does not name $name at $size"
+    done
+    count_color() {
+        convert "$1" -depth 8 txt:- | grep -ci "$2"
+    }
+    [ "$(count_color "$SHOTS/main-window.png" '#3A7FC8')" -gt 10000 ] ||
+        fail "the main window's screenshot shows no preview of 3A7FC8"
+    [ "$(convert "$SHOTS/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- | grep -ci '#00FF00')" -gt 500 ] ||
+        fail "the capture's screenshot shows no prompt"
+fi
 
 # --- cpack -G DEB ------------------------------------------------------------
 PKG="$E2E_TMP/pkg"
