@@ -9,6 +9,7 @@
 #include "platform/Translations.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     // Help, version and usage errors need no display, so they come first.
@@ -31,8 +32,15 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellmark.kromlo"));
     QApplication::setWindowIcon(AppIcon());
     TColorDialog::KeepCustomColorsPrivate();
-    if (request.action == CommandLineRequest::Pick)
-        return RunCommandLinePick(request.format);
+    if (request.action == CommandLineRequest::Pick) {
+        const int status = RunCommandLinePick(request.format);
+        // A command ends with its answer: nothing is left to save or close,
+        // and the teardown of Qt 6.4's Wayland client can wait for ever on
+        // its own event thread, which would hold up the script that asked.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
 
     TColorForm form;
     EndWithSession(&form, [&form] { form.FormClose(&form); });
