@@ -25,14 +25,7 @@ start_pick() {
     shift
     env "${envs[@]}" "$KROMLO_BIN" --pick "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/app.log" &
     APP_PID=$!
-    local win=""
-    for _ in $(seq 200); do
-        win=$(xdotool search --onlyvisible --name '^CaptureForm$' 2>/dev/null | head -n1 || true)
-        [ -n "$win" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "kromlo --pick $* ended early: $(cat "$E2E_TMP/app.log")"
-        sleep 0.05
-    done
-    [ -n "$win" ] || fail "kromlo --pick $*: no capture window"
+    await_window "kromlo --pick $*: no capture window" '^CaptureForm$'
     if xdotool search --onlyvisible --name '^Kromlo' >/dev/null 2>&1; then
         fail "kromlo --pick $* shows the main window"
     fi

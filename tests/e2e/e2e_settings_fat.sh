@@ -46,12 +46,7 @@ start_xvfb 1024x768
 # and the settings file must then hold the place.
 close_at() {
     xdotool windowmove "$MAIN_WIN" "$1" "$2"
-    for _ in $(seq 100); do
-        eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
-        [ "$X,$Y" = "$1,$2" ] && break
-        sleep 0.05
-    done
-    [ "$X,$Y" = "$1,$2" ] || fail "the window did not move to $1,$2"
+    wait_until "the window did not move to $1,$2" window_at "$1" "$2"
     xdotool key Escape
     wait_app_exit
     local want got

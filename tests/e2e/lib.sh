@@ -28,19 +28,27 @@ start_xvfb() {
     start_private_xvfb "$E2E_TMP" "${1:-1024x768}" || fail "Xvfb did not start"
 }
 
+# await_window WHAT TITLE: waits up to 10 s for a shown window of the program
+# started last (APP_PID) whose title matches the regular expression TITLE,
+# and sets WINDOW to it; fails naming WHAT, or at once when the program ends.
+await_window() {
+    WINDOW=""
+    for _ in $(seq 200); do
+        WINDOW=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "$2" 2>/dev/null | head -n1 || true)
+        [ -n "$WINDOW" ] && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$E2E_TMP/app.log")"
+        sleep 0.05
+    done
+    fail "$1"
+}
+
 # start_app [env...]: starts the program and waits for its main window. Of
 # several instances, the window of the one started last.
 start_app() {
     env "$@" "$KROMLO_BIN" >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
-    MAIN_WIN=""
-    for _ in $(seq 200); do
-        MAIN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
-        [ -n "$MAIN_WIN" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$E2E_TMP/app.log")"
-        sleep 0.05
-    done
-    [ -n "$MAIN_WIN" ] || fail "the main window did not appear"
+    await_window "the main window did not appear" '^Kromlo v1\.03$'
+    MAIN_WIN=$WINDOW
     sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
     WIN_X=$X
