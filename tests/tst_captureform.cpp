@@ -183,7 +183,8 @@ private slots:
     void unreadableScreen();
     void restOfDoubleClick_data();
     void restOfDoubleClick();
-    void pressElsewhereSoonAfterPick();
+    void pressSoonAfterPick_data();
+    void pressSoonAfterPick();
     void hiddenWindowStillShows_data();
     void hiddenWindowStillShows();
 };
@@ -433,28 +434,41 @@ void TestCaptureForm::restOfDoubleClick() {
     QTRY_COMPARE(counter.captures, 1);
 }
 
-// A press soon after the pick but too far from it to make a double click is
-// a click of its own: on "&Screencolor" it opens the next capture.
-void TestCaptureForm::pressElsewhereSoonAfterPick() {
+void TestCaptureForm::pressSoonAfterPick_data() {
+    QTest::addColumn<QString>("pickedOn"); // the control under the picking press
+    QTest::addColumn<Qt::MouseButton>("pickButton");
+    QTest::newRow("too far away for a double click")
+        << QStringLiteral("SAvedColor1Panel") << Qt::LeftButton;
+    QTest::newRow("same place, another button")
+        << QStringLiteral("ScreenCaptureButton") << Qt::MiddleButton;
+}
+
+// A press soon after the pick that cannot make a double click with it (too
+// far from it, or of another button) is a click of its own: on
+// "&Screencolor" it opens the next capture.
+void TestCaptureForm::pressSoonAfterPick() {
+    QFETCH(QString, pickedOn);
+    QFETCH(Qt::MouseButton, pickButton);
     FakeScreen screen;
     FormDriver d;
-    QWidget* slot = d.form()->SAvedColor1Panel;
-    const QPoint global = slot->mapToGlobal(slot->rect().center());
+    auto* picked = d.form()->findChild<QWidget*>(pickedOn);
+    QVERIFY(picked);
+    const QPoint global = picked->mapToGlobal(picked->rect().center());
     Capture(d, [&](TCaptureForm* w) {
-        QTest::mousePress(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          w->mapFromGlobal(global));
+        QTest::mousePress(w->windowHandle(), pickButton, Qt::NoModifier, w->mapFromGlobal(global));
     });
     CaptureCounter counter;
     QWindow* window = d.form()->windowHandle();
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.form()->mapFromGlobal(global),
-                        20);
+    QTest::mouseRelease(window, pickButton, Qt::NoModifier, d.form()->mapFromGlobal(global), 20);
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // still within the interval
     QWidget* button = d.form()->ScreenCaptureButton;
-    const QPoint far = button->mapTo(d.form(), button->rect().center());
-    QVERIFY((far - d.form()->mapFromGlobal(global)).manhattanLength() >
-            2 * QGuiApplication::styleHints()->mouseDoubleClickDistance());
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, far, 40);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, far, 40);
+    const QPoint at = button->mapTo(d.form(), button->rect().center());
+    // With the same button, the press is really too far for a double click.
+    QVERIFY(pickButton != Qt::LeftButton ||
+            (at - d.form()->mapFromGlobal(global)).manhattanLength() >
+                2 * QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 40);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 40);
     QTRY_COMPARE(counter.captures, 1);
 }
 

@@ -19,6 +19,7 @@ public:
     void Arm(quint64 pressTimestamp, QPointF globalPosition, Qt::MouseButton button) {
         press_ = pressTimestamp;
         at_ = globalPosition;
+        first_ = button;
         held_ = button;
         if (!armed_)
             QCoreApplication::instance()->installEventFilter(this);
@@ -51,7 +52,10 @@ private:
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if ((early && Near(e->globalPosition(), hints->mouseDoubleClickDistance())) ||
+            // Only a press of the same button makes a double click; one of
+            // another button soon after is a click of its own.
+            if ((early && e->button() == first_ &&
+                 Near(e->globalPosition(), hints->mouseDoubleClickDistance())) ||
                 (held_ & ~e->button())) {
                 held_ |= e->button();
                 return true;
@@ -86,6 +90,7 @@ private:
 
     quint64 press_ = 0;
     QPointF at_;
+    Qt::MouseButton first_ = Qt::NoButton;
     Qt::MouseButtons held_;
     bool armed_ = false;
 };

@@ -10,7 +10,8 @@
 // the main window for instance. After this call the program's windows get
 // none of them: every release of a button of the sequence is swallowed, every
 // move while one is held, and every press that could make a double click with
-// the first (within the desktop's double-click interval and distance of it).
+// the first (the same button, within the desktop's double-click interval and
+// distance of it).
 // The first press past that reaches its window, and nothing is swallowed any
 // more: a press elsewhere soon after is a click of its own.
 //
