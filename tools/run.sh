@@ -2,7 +2,7 @@
 # Installs what is missing, builds a release build and starts Kromlo. Without a
 # display it runs on a private Xvfb, saves a screenshot, closes the program
 # cleanly and prints where the screenshot is.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_RUN_PACKAGES[@]}"
 build_tree "$KROMLO_ROOT/build-release" Release -DKROMLO_BUILD_TESTS=OFF
