@@ -34,16 +34,7 @@ mkdir -p "$OUT"
 
 # A desktop to pick from: muted diagonal bands of color, dark enough for the
 # prompt's lime letters to stand out.
-python3 - "$WORK/desktop.ppm" <<'EOF'
-import colorsys, sys
-w, h = 1024, 768
-out = bytearray(b"P6\n%d %d\n255\n" % (w, h))
-for y in range(h):
-    for x in range(w):
-        r, g, b = colorsys.hsv_to_rgb(((x + 2 * y) % 1400) / 1400, 0.6, 0.5)
-        out += bytes((int(r * 255), int(g * 255), int(b * 255)))
-open(sys.argv[1], "wb").write(out)
-EOF
+python3 "$(dirname "${BASH_SOURCE[0]}")/lib/pattern.py" write "$WORK/desktop.ppm" 1024 768 bands
 
 # window_named NAME-REGEX: sets ID to the visible window of that name, if
 # one shows; ends the script when the program has ended.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The end-to-end tests' screen backgrounds, whose pixels tell where a pick
-landed.
+"""The screen backgrounds of the end-to-end tests, whose pixels tell where a
+pick landed, and of the software centre's screenshots.
 
   pattern.py write FILE WIDTH HEIGHT [KIND [X0]]
       writes the background as FILE, a PPM (.ppm) or a PNG (.png), one pixel
@@ -8,12 +8,15 @@ landed.
       (0 by default) of the desktop. KIND "coordinates" (the default): every
       pixel names its own place, red x's low byte, green y's low byte, blue
       the high nibbles of x (low) and y (the shell's `expected` reads it
-      back). KIND "sharp": neighbouring pixels have far-apart colors.
+      back). KIND "sharp": neighbouring pixels have far-apart colors. KIND
+      "bands": muted diagonal bands of color, dark enough for the capture
+      prompt's lime letters to stand out (tools/screenshots.sh).
   pattern.py blend X Y RRGGBB
       whether RRGGBB, picked at (X, Y) of the sharp pattern, is a blend of
       that pixel and its eight neighbours: prints "inside" or "outside" and
       how many levels a channel it is off the pixel at most.
 """
+import colorsys
 import struct
 import sys
 import zlib
@@ -39,6 +42,14 @@ def sharp_row(y, w, x0):
     return row
 
 
+def bands_row(y, w, x0):
+    row = bytearray()
+    for x in range(x0, x0 + w):
+        r, g, b = colorsys.hsv_to_rgb(((x + 2 * y) % 1400) / 1400, 0.6, 0.5)
+        row += bytes((int(r * 255), int(g * 255), int(b * 255)))
+    return row
+
+
 def ppm(w, h, rows):
     return b"P6\n%d %d\n255\n" % (w, h) + b"".join(rows)
 
@@ -54,7 +65,7 @@ def png(w, h, rows):
 
 
 def write(path, w, h, kind="coordinates", x0=0):
-    make_row = {"coordinates": coordinates_row, "sharp": sharp_row}[kind]
+    make_row = {"coordinates": coordinates_row, "sharp": sharp_row, "bands": bands_row}[kind]
     rows = [make_row(y, w, x0) for y in range(h)]
     encode = png if path.endswith(".png") else ppm
     with open(path, "wb") as out:
