@@ -2,7 +2,7 @@
 # Runs bench_capture on a private Xvfb at 1920x1080 and at 3840x2160.
 # Usage: bench/bench_capture.sh <build>/bench/bench_capture [benchmark options]
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/xvfb.sh"
 BENCH="$1"
 shift
 TMP=$(mktemp -d)

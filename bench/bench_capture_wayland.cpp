@@ -1,5 +1,5 @@
 // The screen pick's speed in a Wayland session, where the picture comes from
-// the desktop portal (run it in the headless session of tools/wayland.sh, as
+// the desktop portal (run it in the headless session of tools/lib/wayland.sh, as
 // bench_capture_wayland.sh does, beside bench_capture on X11):
 //
 //   BM_PortalScreenshot   one request to the portal until its picture is read

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs bench_capture_wayland in a headless Wayland session (tools/wayland.sh):
+# Runs bench_capture_wayland in a headless Wayland session (tools/lib/wayland.sh):
 # one output of 1920x1080, then with a second output beside it of 1920x1080
 # device pixels at scale 2.
 # Usage: bench/bench_capture_wayland.sh <build>/bench/bench_capture_wayland \
 #            <build>/tests/kromlo_virtual_pointer
 set -euo pipefail
-# shellcheck source=../tools/wayland.sh
-source "${KROMLO_WAYLAND_SH:-$(dirname "$0")/../tools/wayland.sh}"
+# shellcheck source=../tools/lib/wayland.sh
+source "${KROMLO_LIB:-$(dirname "$0")/../tools/lib}/wayland.sh"
 
 # sway refuses root: the rest runs as an unprivileged user.
 if [ -z "${KROMLO_WAYLAND_DIR:-}" ]; then

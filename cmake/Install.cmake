@@ -57,6 +57,7 @@ if(KROMLO_SCREENSHOTS AND NOT KROMLO_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
             COMMAND bash "${PROJECT_SOURCE_DIR}/tools/screenshots.sh" $<TARGET_FILE:kromlo>
                 "${KROMLO_SCREENSHOTS_DIR}" "${PROJECT_SOURCE_DIR}/tests/fonts/narrow.conf"
             DEPENDS kromlo "${PROJECT_SOURCE_DIR}/tools/screenshots.sh"
+                "${PROJECT_SOURCE_DIR}/tools/lib/pattern.py" # draws the desktop
             COMMENT "Making the screenshots from the program"
             VERBATIM)
         add_custom_target(kromlo_screenshots ALL

@@ -1,12 +1,15 @@
 #pragma once
 
-// Cases that every backend of the settings store must pass, as QtTest rows:
-// the settings file (tst_registry) and the Windows registry itself
-// (tests/windows/tst_registry_win, run under Wine here). Values are given as
-// lines of a `.reg` file, which both can hold: the file test writes the line,
-// the Windows test stores the typed value that the line means, as an import
-// by the registry editor would.
+// Cases that every backend of the settings store must pass, as QtTest rows
+// and the test bodies that check them: the settings file (tst_registry) and
+// the Windows registry itself (tests/windows/tst_registry_win, run under Wine
+// here). Each test program describes its store as a `StoreUnderTest`: where
+// its test key lies, how another program plants a value there and what the
+// store holds. Values are given as lines of a `.reg` file, which both can
+// hold: the file test writes the line, the Windows test stores the typed
+// value that the line means, as an import by the registry editor would.
 
+#include "base/Exceptions.h"
 #include "registry/RegFile.h"
 #include "registry/Registry.h"
 
@@ -15,7 +18,44 @@
 #include <QVariant>
 #include <QtTest>
 
+#include <optional>
+
 namespace RegistryCases {
+
+// A backend of the settings store as the shared test bodies see it.
+class StoreUnderTest {
+public:
+    virtual ~StoreUnderTest() = default;
+    // The test key as TRegistry opens it ("\\Software\\...").
+    virtual QString KeyPath() const = 0;
+    // Plants the value of any of `names` that `line`, a line of a .reg file,
+    // sets, under the test key or its `subkey` ("" for the key itself), as
+    // another program would; the key exists afterwards, also where the line
+    // sets none of them.
+    virtual void Plant(const QString& subkey, const QStringList& names, const QString& line) = 0;
+    // The value's type and data as the store holds them, or nothing.
+    virtual std::optional<RegValue> Stored(const QString& subkey, const QString& name) const = 0;
+    // Whether the store holds the test key.
+    virtual bool KeyExists() const = 0;
+};
+
+// What the error of a call is, or "" when it succeeds.
+template <typename Call> QString ErrorOf(Call call) {
+    try {
+        call();
+    } catch (const ERegistryException& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+// The typed value that a line of a .reg file sets for `name`, or nothing.
+inline std::optional<RegValue> ValueOfLine(const QString& name, const QString& line) {
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Line");
+    const auto doc = RegDocument::Parse(
+        ("Windows Registry Editor Version 5.00\r\n\r\n[" + key + "]\r\n" + line + "\r\n").toUtf8());
+    return doc ? doc->Value(key, name) : std::nullopt;
+}
 
 // Columns: line (the value "V" as a line of a .reg file), asInteger (read with
 // ReadInteger, else ReadString), result, error ("" when the read succeeds).
@@ -135,6 +175,88 @@ inline RegValue SavedValue(const QString& name) {
     if (name == "Left")
         return RegValue::Dword(-40);
     return RegValue::String("$00FFFFFF");
+}
+
+// A save with every kind of value, written as the main window writes them:
+// the position as integers, negative too, and the seven slots as texts.
+inline void WriteTheSample(TRegistry& registry) {
+    registry.WriteInteger("Top", -5);
+    registry.WriteInteger("Left", 1200);
+    for (int n = 1; n <= 7; ++n)
+        registry.WriteString(QStringLiteral("Color%1").arg(n),
+                             n == 2 ? QStringLiteral("$000000FF") : QStringLiteral("$00FFFFFF"));
+}
+
+// The sample saved before reads back through the key opened for reading.
+inline void ReadsTheSample(TRegistry& registry, const StoreUnderTest& store) {
+    QVERIFY(registry.OpenKeyReadOnly(store.KeyPath()));
+    QVERIFY(registry.ValueExists("Top"));
+    QVERIFY(registry.ValueExists("color2")); // names compare without case
+    QVERIFY(registry.ValueExists("color7"));
+    QVERIFY(!registry.ValueExists("Color8"));
+    QCOMPARE(registry.ReadInteger("Top"), -5);
+    QCOMPARE(registry.ReadInteger("Left"), 1200);
+    QCOMPARE(registry.ReadString("Color2"), "$000000FF");
+}
+
+// Test body over AddTypedReads: reads fail and succeed by the value's type
+// and size.
+inline void TypedRead(StoreUnderTest& store) {
+    QFETCH(QString, line);
+    QFETCH(bool, asInteger);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    store.Plant("", {"V", "W"}, line);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKeyReadOnly(store.KeyPath()));
+    QVariant got;
+    const QString message = ErrorOf([&] {
+        if (asInteger)
+            got = registry.ReadInteger("V");
+        else
+            got = registry.ReadString("V");
+    });
+    QCOMPARE(message, error);
+    if (error.isEmpty())
+        QCOMPARE(got, result);
+}
+
+// Test body over AddForeignValues: a save writes its nine values and keeps
+// what others stored beside them, type and data.
+inline void ForeignValueKept(StoreUnderTest& store) {
+    QFETCH(QString, subkey);
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    const auto value = ValueOfLine(name, line);
+    QVERIFY(value);
+    store.Plant(subkey, {name}, line);
+
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(store.KeyPath(), true));
+    SaveTheSettings(registry);
+
+    QCOMPARE(store.Stored(subkey, name), value);
+    QCOMPARE(store.Stored("", "Top"), RegValue::Dword(120));
+    QCOMPARE(store.Stored("", "Color7"), RegValue::String("$00FFFFFF"));
+}
+
+// Where the store has no test key, opening it to read or without creating
+// fails and creates nothing.
+inline void OpensNoMissingKey(const StoreUnderTest& store) {
+    TRegistry registry;
+    QVERIFY(!registry.OpenKeyReadOnly(store.KeyPath()));
+    QVERIFY(!registry.OpenKey(store.KeyPath(), false));
+    QVERIFY(!registry.ValueExists("Top"));
+    QVERIFY(!store.KeyExists());
+}
+
+// Opening the missing key to write creates it.
+inline void OpeningToWriteCreates(const StoreUnderTest& store) {
+    TRegistry registry;
+    QVERIFY(registry.OpenKey(store.KeyPath(), true));
+    QVERIFY(store.KeyExists());
+    QVERIFY(TRegistry().OpenKeyReadOnly(store.KeyPath()));
 }
 
 } // namespace RegistryCases

@@ -56,15 +56,32 @@ QByteArray Fixture(const char* name) {
     return ReadAll(QStringLiteral(KROMLO_TEST_DATA "/reg/") + QLatin1String(name));
 }
 
-// What the error of a call is, or "" when it succeeds.
-template <typename Call> QString ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const ERegistryException& e) {
-        return e.Message();
+using RegistryCases::ErrorOf;
+
+// The settings file, for the cases shared with the Windows registry. A
+// planted line is the whole file below the key's line.
+class SettingsFile : public RegistryCases::StoreUnderTest {
+public:
+    QString KeyPath() const override { return kKeyPath; }
+    void Plant(const QString& subkey, const QStringList&, const QString& line) override {
+        WriteAll(
+            SettingsPath(),
+            (QString::fromLatin1(kHeader) + "[" + Key(subkey) + "]\r\n" + line + "\r\n").toUtf8());
     }
-    return QString();
-}
+    std::optional<RegValue> Stored(const QString& subkey, const QString& name) const override {
+        const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+        return doc ? doc->Value(Key(subkey), name) : std::nullopt;
+    }
+    bool KeyExists() const override {
+        const auto doc = RegDocument::Parse(ReadAll(SettingsPath()));
+        return doc && doc->KeyExists(kKey);
+    }
+
+private:
+    static QString Key(const QString& subkey) {
+        return subkey.isEmpty() ? kKey : kKey + "\\" + subkey;
+    }
+};
 
 QString ColorText(int n) {
     return QStringLiteral("$%1").arg(std::uint32_t(n), 8, 16, QLatin1Char('0')).toUpper();
@@ -147,6 +164,7 @@ private slots:
 
 private:
     QByteArray savedConfigHome_;
+    SettingsFile store_;
 };
 
 void TestRegistry::initTestCase() {
@@ -175,11 +193,7 @@ void TestRegistry::savesAndLoadsTheSettings() {
     {
         TRegistry registry;
         QVERIFY(registry.OpenKey(kKeyPath, true));
-        registry.WriteInteger("Top", -5);
-        registry.WriteInteger("Left", 1200);
-        for (int n = 1; n <= 7; ++n)
-            registry.WriteString(QStringLiteral("Color%1").arg(n),
-                                 ColorText(n == 2 ? 0xFF : 0xFFFFFF));
+        RegistryCases::WriteTheSample(registry);
     }
     QCOMPARE(QString::fromUtf8(ReadAll(SettingsPath())),
              QString::fromLatin1(kHeader) + "[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"
@@ -196,13 +210,9 @@ void TestRegistry::savesAndLoadsTheSettings() {
     QVERIFY(!QFile::exists(SettingsPath() + ".tmp"));
 
     TRegistry registry;
-    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
-    QVERIFY(registry.ValueExists("Top"));
-    QVERIFY(registry.ValueExists("color7"));
-    QVERIFY(!registry.ValueExists("Color8"));
-    QCOMPARE(registry.ReadInteger("Top"), -5);
-    QCOMPARE(registry.ReadInteger("Left"), 1200);
-    QCOMPARE(registry.ReadString("Color2"), "$000000FF");
+    RegistryCases::ReadsTheSample(registry, store_);
+    if (QTest::currentTestFailed())
+        return;
 
     // Saving the same values again leaves the file as it is.
     const QByteArray before = ReadAll(SettingsPath());
@@ -228,54 +238,20 @@ void TestRegistry::typedReads_data() {
 
 // Reads fail and succeed by the value's type and size.
 void TestRegistry::typedReads() {
-    QFETCH(QString, line);
-    QFETCH(bool, asInteger);
-    QFETCH(QVariant, result);
-    QFETCH(QString, error);
-    WriteAll(SettingsPath(),
-             (QString::fromLatin1(kHeader) + "[" + kKey + "]\r\n" + line + "\r\n").toUtf8());
-
-    TRegistry registry;
-    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
-    QVariant got;
-    const QString message = ErrorOf([&] {
-        if (asInteger)
-            got = registry.ReadInteger("V");
-        else
-            got = registry.ReadString("V");
-    });
-    QCOMPARE(message, error);
-    if (error.isEmpty())
-        QCOMPARE(got, result);
+    RegistryCases::TypedRead(store_);
 }
 
 void TestRegistry::foreignValuesKept_data() {
     RegistryCases::AddForeignValues();
 }
 
-// A save writes its nine values and keeps what others stored beside them.
+// A save writes its nine values and keeps what others stored beside them:
+// the line itself, unchanged.
 void TestRegistry::foreignValuesKept() {
-    QFETCH(QString, subkey);
-    QFETCH(QString, name);
+    RegistryCases::ForeignValueKept(store_);
     QFETCH(QString, line);
-    const QString key = subkey.isEmpty() ? kKey : kKey + "\\" + subkey;
-    const QByteArray before =
-        (QString::fromLatin1(kHeader) + "[" + key + "]\r\n" + line + "\r\n").toUtf8();
-    const auto stored = RegDocument::Parse(before)->Value(key, name);
-    QVERIFY(stored);
-    WriteAll(SettingsPath(), before);
-
-    TRegistry registry;
-    QVERIFY(registry.OpenKey(kKeyPath, true));
-    RegistryCases::SaveTheSettings(registry);
-
     const QByteArray after = ReadAll(SettingsPath());
-    const auto doc = RegDocument::Parse(after);
-    QVERIFY(doc);
-    QCOMPARE(doc->Value(key, name), stored);
-    QCOMPARE(doc->Value(kKey, "Top"), RegValue::Dword(120));
-    QCOMPARE(doc->Value(kKey, "Color7"), RegValue::String("$00FFFFFF"));
-    QVERIFY2(after.contains(line.toUtf8()), after.constData()); // the line itself, unchanged
+    QVERIFY2(after.contains(line.toUtf8()), after.constData());
 }
 
 void TestRegistry::openReadOnlyNeverCreates_data() {
@@ -304,17 +280,13 @@ void TestRegistry::openReadOnlyNeverCreates() {
         WriteAll(SettingsPath(), content);
     const QStringList before = QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    TRegistry registry;
-    QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
-    QVERIFY(!registry.ValueExists("Top"));
+    RegistryCases::OpensNoMissingKey(store_);
     QCOMPARE(QFileInfo::exists(Folder()), folder);
     QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden), before);
     if (content != "<none>")
         QCOMPARE(ReadAll(SettingsPath()), content);
 
-    // Opening to write creates the key.
-    QVERIFY(registry.OpenKey(kKeyPath, true));
-    QVERIFY(TRegistry().OpenKeyReadOnly(kKeyPath));
+    RegistryCases::OpeningToWriteCreates(store_);
 }
 
 void TestRegistry::damagedFileIsKeptAside_data() {

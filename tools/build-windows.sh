@@ -3,7 +3,7 @@
 # for Windows from Debian's own Qt source (tools/windows-qt.sh; about half an
 # hour on two cores, kept in ~/.cache/kromlo for later runs), then the program
 # with it. Kromlo.exe needs no DLL beside it; it also runs under Wine.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_WINDOWS_BUILD_PACKAGES[@]}"
 "$KROMLO_ROOT/tools/windows-qt.sh"

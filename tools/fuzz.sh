@@ -9,7 +9,7 @@
 # saved as build-fuzz/crash-* (or leak-*, timeout-*); run the target on that
 # file alone to see the report again. To keep new finds as seeds, merge them:
 #   build-fuzz/fuzz/fuzz_TARGET -merge=1 fuzz/corpus/TARGET build-fuzz/fuzz/corpus-TARGET
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 usage() {
     echo "usage: $0 TARGET [SECONDS] | list" >&2

@@ -2,7 +2,7 @@
 # Installs what is missing, builds a release build and starts Kromlo. Without a
 # display it runs on a private Xvfb, saves a screenshot, closes the program
 # cleanly and prints where the screenshot is.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_RUN_PACKAGES[@]}"
 build_tree "$KROMLO_ROOT/build-release" Release -DKROMLO_BUILD_TESTS=OFF
@@ -22,17 +22,14 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     set -e
+    source "$3"
     "$1" & pid=$!
-    for i in $(seq 100); do
-        win=$(xdotool search --name "^Kromlo v1.03$" 2>/dev/null | head -n1) && [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "The main window did not appear" >&2; kill $pid; exit 1; }
+    shown() { xdotool search --name "^Kromlo v1.03$" >/dev/null 2>&1; }
+    poll -t 10 shown || { echo "The main window did not appear" >&2; kill $pid; exit 1; }
     sleep 0.5
     import -window root "$2"
     xdotool key Escape # typed, as a user would: focus is on the window
-    for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then echo "Kromlo did not close" >&2; kill $pid; exit 1; fi
+    poll ended $pid || { echo "Kromlo did not close" >&2; kill $pid; exit 1; }
     wait $pid
-' _ "$bin" "$shot"
+' _ "$bin" "$shot" "$KROMLO_ROOT/tools/lib/poll.sh"
 echo "Screenshot: $shot"

@@ -5,13 +5,13 @@
 # OUTDIR FONTCONFIG_FILE. On a private Xvfb with a home of its own, in the
 # fonts that the file names, so the pictures never depend on this machine.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 
 PROGRAM="$1"
 OUT="$2"
 export FONTCONFIG_FILE="$3"
 for tool in Xvfb xdotool import convert display python3; do
-    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (tools/common.sh lists the packages)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (tools/lib/common.sh lists the packages)" >&2; exit 1; }
 done
 WORK="$(mktemp -d)"
 XVFB_PID=""
@@ -34,32 +34,26 @@ mkdir -p "$OUT"
 
 # A desktop to pick from: muted diagonal bands of color, dark enough for the
 # prompt's lime letters to stand out.
-python3 - "$WORK/desktop.ppm" <<'EOF'
-import colorsys, sys
-w, h = 1024, 768
-out = bytearray(b"P6\n%d %d\n255\n" % (w, h))
-for y in range(h):
-    for x in range(w):
-        r, g, b = colorsys.hsv_to_rgb(((x + 2 * y) % 1400) / 1400, 0.6, 0.5)
-        out += bytes((int(r * 255), int(g * 255), int(b * 255)))
-open(sys.argv[1], "wb").write(out)
-EOF
+python3 "$(dirname "${BASH_SOURCE[0]}")/lib/pattern.py" write "$WORK/desktop.ppm" 1024 768 bands
 
-# wait_window NAME-REGEX: the id of the visible window of that name.
+# window_named NAME-REGEX: sets ID to the visible window of that name, if
+# one shows; ends the script when the program has ended.
+window_named() {
+    ID=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$ID" ] && return 0
+    running "$APP_PID" || die "the program ended early"
+    return 1
+}
+
+# wait_window NAME-REGEX: sets ID to the visible window of that name.
 wait_window() {
-    local id=""
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$APP_PID" 2>/dev/null || die "the program ended early"
-        sleep 0.05
-    done
-    die "no window named $1"
+    poll -t 10 window_named "$1" || die "no window named $1"
 }
 
 "$PROGRAM" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
-MAIN=$(wait_window '^Kromlo v1\.03$')
+wait_window '^Kromlo v1\.03$'
+MAIN=$ID
 display -window root "$WORK/desktop.ppm" 2>/dev/null || true
 # A color typed into the hex field, as a user shows one.
 xdotool key alt+e
@@ -75,17 +69,13 @@ import -window root -crop "640x480+$left+$top" +repage "$OUT/main-window.png"
 
 # The capture, its prompt over the frozen desktop.
 xdotool key alt+s
-wait_window '^CaptureForm$' >/dev/null
+wait_window '^CaptureForm$'
 sleep 1
 import -window root "$OUT/capture.png"
 xdotool key Escape
-wait_window '^Kromlo v1\.03$' >/dev/null
+wait_window '^Kromlo v1\.03$'
 xdotool key Escape
-for _ in $(seq 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && die "the program did not close"
+poll ended "$APP_PID" || die "the program did not close"
 wait "$APP_PID" || die "the program failed: $(cat "$WORK/app.log")"
 APP_PID=""
 echo "screenshots: $OUT/main-window.png $OUT/capture.png"

@@ -7,8 +7,8 @@
 #   tools/startup-bench.sh [RUNS]     (15 by default)
 # Builds a release build with the benchmarks into build-bench. Prints a table
 # and the ratios Kromlo / bare window.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 
 runs="${1:-15}"
 [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 1 ] || { echo "usage: $0 [RUNS]" >&2; exit 2; }

@@ -4,7 +4,7 @@
 # Kromlo.exe and the Windows registry test with it, and runs them under Wine
 # on a private Xvfb (tests/windows/). The time of each part is listed at the
 # end.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 trap print_times EXIT
 
 timed "packages" ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_COMPILER_CACHE_PACKAGES[@]}" \

@@ -10,7 +10,7 @@
 # an hour); otherwise one line says that they were not run. Set
 # KROMLO_WINDOWS_CHECKS=no to leave them to tools/test-windows.sh in any case.
 # The time of each part is listed at the end.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 trap print_times EXIT
 
 check_format() {

@@ -11,7 +11,7 @@
 # Windows platform plugin), so Kromlo.exe and the test programs need no DLLs.
 # The build takes about half an hour on two cores and installs about 115 MB;
 # the source and build trees are removed afterwards.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 prefix="$KROMLO_WINDOWS_QT_PREFIX"
 # Changing anything below that alters the build must change this stamp, so

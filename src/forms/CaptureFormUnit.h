@@ -27,6 +27,7 @@ class QScreen;
 // and makes one more window of its own kind for every other screen, owned by
 // it: each draws its own screen at that screen's scale, which one window
 // spanning several screens could not.
+// As in all our windows: a T before the class; handlers named control + event, given the Sender.
 class TCaptureForm : public TModalForm, public Ui::TCaptureForm {
     Q_OBJECT
 public:

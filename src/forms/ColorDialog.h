@@ -18,6 +18,7 @@ QString CustomColorName(int index);
 // OK all 16 are written back as at least six upper-case hex digits, an unset
 // one as FFFFFFFF. Color is the color selected when the dialog opens and,
 // after OK, the one the user chose.
+// As in all our windows: a T before the class name.
 class TColorDialog : public QObject {
     Q_OBJECT
 public:

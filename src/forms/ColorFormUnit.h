@@ -20,6 +20,7 @@ class TRegistry;
 // then rewrites the other views from it. Rewriting a view raises its change
 // event like a user edit, so each change handler acts only while the focused
 // control (ActiveControl) is of its own kind.
+// As in all our windows: a T before the class; handlers named control + event, given the Sender.
 class TColorForm : public QWidget, public Ui::TColorForm {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "ui_LicenceFormUnit.h"
 
 // The terms of use as read-only text, and "&OK". It has no close box.
+// As in all our windows: a T before the class name.
 class TLicenceForm : public TModalForm, public Ui::TLicenceForm {
     Q_OBJECT
 public:

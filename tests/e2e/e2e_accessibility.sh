@@ -14,7 +14,7 @@ if [ -z "${KROMLO_E2E_OWN_SESSION_BUS:-}" ]; then
 fi
 unset AT_SPI_BUS_ADDRESS
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 READ=("/usr/bin/python3" "$(dirname "$0")/atspi_read.py")
 
 LAUNCHER_PID=""
@@ -33,14 +33,11 @@ done
 [ -n "$launcher" ] || fail "at-spi-bus-launcher not found (package at-spi2-core)"
 "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
 LAUNCHER_PID=$!
-bus_up=""
-for _ in $(seq 100); do
-    owner=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
-    [[ "$owner" == *"boolean true"* ]] && bus_up=1 && break
-    sleep 0.05
-done
-[ -n "$bus_up" ] || fail "the accessibility bus did not start: $(cat "$E2E_TMP/launcher.log")"
+bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true"
+}
+poll bus_up || fail "the accessibility bus did not start: $(cat "$E2E_TMP/launcher.log")"
 
 # Qt serves the accessibility bus when a screen reader says so, or always with this.
 start_app QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -86,11 +83,11 @@ EOF
 # A screen reader hears the new color when the preview announces it.
 "${READ[@]}" watch "Current color" 12A4C8 >"$E2E_TMP/watch.txt" 2>&1 &
 WATCH_PID=$!
-for _ in $(seq 100); do
-    grep -q ready "$E2E_TMP/watch.txt" && break
-    kill -0 "$WATCH_PID" 2>/dev/null || break
-    sleep 0.05
-done
+# listening: the listener says it is ready, or has ended.
+listening() {
+    grep -q ready "$E2E_TMP/watch.txt" || ended "$WATCH_PID"
+}
+poll listening || true # the file tells
 grep -q ready "$E2E_TMP/watch.txt" || fail "the listener did not start: $(cat "$E2E_TMP/watch.txt")"
 
 xdotool key alt+e # S&ettings: the hex field, its text selected

@@ -6,65 +6,8 @@
 # a double click picks once and reaches nothing else. The same again at a
 # scale factor of 2, at odd device pixels. Last, the capture beneath a window
 # that repaints late.
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
-
-# wait_for NAME-REGEX: the id of the visible window of that name.
-wait_for() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "no visible window named $1"
-}
-
-wait_gone() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    app_state
-    fail "${STEP:-}: window $1 did not go away (program $APP_STATE; visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ',' || true))"
-}
-
-# open_capture: the accelerator of "&Screencolor"; the main window goes away
-# and the capture window covers the screen.
-open_capture() {
-    xdotool key alt+s
-    CAPTURE_WIN=$(wait_for '^CaptureForm$')
-    wait_gone '^Kromlo v1\.03$'
-    eval "$(xdotool getwindowgeometry --shell "$CAPTURE_WIN")"
-    [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$SCREEN_W,$SCREEN_H" ] ||
-        fail "capture window at $X,$Y size ${WIDTH}x$HEIGHT, not over the screen"
-    sleep 0.1 # the frozen screen shows from the start; the prompt may follow
-}
-
-# preview_is RRGGBB WHAT: the main window is back and its preview shows it.
-preview_is() {
-    wait_gone '^CaptureForm$'
-    wait_for '^Kromlo v1\.03$' >/dev/null
-    local got=""
-    for _ in $(seq 40); do
-        got=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
-        [ "$got" = "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "$2: the preview shows $got, expected $1"
-}
-
-# pick X Y [BUTTON [RRGGBB]]: one whole capture with a press at device pixel
-# (X, Y); the preview then shows RRGGBB, the pattern there by default.
-pick() {
-    STEP="pick at $1,$2 with button ${3:-1}"
-    open_capture
-    xdotool mousemove "$1" "$2" click "${3:-1}"
-    preview_is "${4:-$(expected "$1" "$2")}" "pick at $1,$2 with button ${3:-1}"
-}
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 
 # double_click_pick X Y: a capture ended by a double click at (X, Y) in the
 # main window's own coordinates, where a control of the main window comes back.
@@ -75,13 +18,21 @@ double_click_pick() {
     STEP="double click at $x,$y"
     open_capture
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    preview_is "$(expected "$x" "$y")" "double click at $x,$y"
+    preview_is "$(expected "$x" "$y")"
     sleep 0.6 # past the double-click interval
-    kill -0 "$APP_PID" 2>/dev/null || fail "a double click at $x,$y ended the program"
-    if xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null 2>&1; then
-        fail "a double click at $x,$y opened a second capture"
-    fi
-    preview_is "$(expected "$x" "$y")" "after the double click at $x,$y"
+    running "$APP_PID" || fail "a double click at $x,$y ended the program"
+    gone '^CaptureForm$' || fail "a double click at $x,$y opened a second capture"
+    STEP="after the double click at $x,$y"
+    preview_is "$(expected "$x" "$y")"
+}
+
+# lime_letter: a pixel of a lime letter of the prompt, at odd device
+# coordinates, shows; sets LIME to it as "X Y".
+lime_letter() {
+    import -window root "$E2E_TMP/capture.png"
+    LIME=$(convert "$E2E_TMP/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- |
+        awk -F'[,:]' '!found && /#00FF00/ && $1 % 2 == 1 && $2 % 2 == 1 {print $1, $2; found = 1}')
+    [ -n "$LIME" ]
 }
 
 # pick_on_prompt: a press on a lime letter of the prompt, at odd device
@@ -89,23 +40,15 @@ double_click_pick() {
 pick_on_prompt() {
     STEP="pick on the prompt"
     open_capture
-    local at="" x y
-    for _ in $(seq 20); do
-        import -window root "$E2E_TMP/capture.png"
-        at=$(convert "$E2E_TMP/capture.png" -crop 700x70+0+0 +repage -depth 8 txt:- |
-            awk -F'[,:]' '!found && /#00FF00/ && $1 % 2 == 1 && $2 % 2 == 1 {print $1, $2; found = 1}')
-        [ -n "$at" ] && break
-        sleep 0.1
-    done
-    [ -n "$at" ] || fail "no lime letter of the prompt on the screen"
-    read -r x y <<<"$at"
+    local x y
+    wait_until -t 2 "no lime letter of the prompt on the screen" lime_letter
+    read -r x y <<<"$LIME"
+    STEP="pick on the prompt at $x,$y"
     xdotool mousemove "$x" "$y" click 1
-    preview_is "$(expected "$x" "$y")" "pick on the prompt at $x,$y"
+    preview_is "$(expected "$x" "$y")"
 }
 
 start_xvfb 1024x768
-SCREEN_W=1024
-SCREEN_H=768
 
 # --- scale 1 ---------------------------------------------------------------
 start_app
@@ -115,6 +58,7 @@ PREVIEW_Y=$((WIN_Y + 70))
 
 # The frozen picture does not show the main window: where it stood, the
 # capture window shows the pattern.
+STEP="the first capture"
 open_capture
 for at in "$PREVIEW_X $PREVIEW_Y" "$((WIN_X + 200)) $((WIN_Y + 300))"; do
     read -r x y <<<"$at"
@@ -122,7 +66,8 @@ for at in "$PREVIEW_X $PREVIEW_Y" "$((WIN_X + 200)) $((WIN_Y + 300))"; do
         fail "the frozen picture shows $(pixel "$x" "$y") at $x,$y where the main window stood"
 done
 xdotool key Escape
-preview_is FFFFFF "Esc on the first capture"
+STEP="Esc on the first capture"
+preview_is FFFFFF
 
 pick "$PREVIEW_X" "$PREVIEW_Y" 1 # where the main window stood
 pick 0 0 3                       # top-left corner, right button
@@ -136,28 +81,28 @@ pick_on_prompt
 double_click_pick 189 91
 double_click_pick 189 19
 double_click_pick 26 163
+STEP="a click after the double-click interval"
 xdotool mousemove "$((WIN_X + 189))" "$((WIN_Y + 19))" click 1
-wait_for '^CaptureForm$' >/dev/null
+wait_until "no visible window named ^CaptureForm$" visible '^CaptureForm$'
 xdotool key Escape
-wait_gone '^CaptureForm$'
+window_gone '^CaptureForm$'
 
 # Other keys do nothing; Esc keeps the last pick.
+STEP="Esc after other keys"
 before=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
 open_capture
 xdotool key a Return space
 sleep 0.2
-xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null || fail "a key other than Esc ended the capture"
+visible '^CaptureForm$' || fail "a key other than Esc ended the capture"
 xdotool key Escape
-preview_is "$before" "Esc after other keys"
+preview_is "$before"
 
 xdotool key Escape # closes the main window
 wait_app_exit
 
 # --- scale 2: every device pixel, odd ones too -----------------------------
 # A saved place keeps the doubled window on the screen.
-mkdir -p "$XDG_CONFIG_HOME/Vellmark"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"Top"=dword:00000028\r\n"Left"=dword:00000032\r\n' \
-    >"$(settings_file)"
+place_window_at 50 40
 start_app QT_SCALE_FACTOR=2
 show_pattern
 PREVIEW_X=$((WIN_X + 140))
@@ -191,11 +136,7 @@ start_painter() {
     fi
     "$KROMLO_LATE_PAINTER" "$BENEATH" "$1" &
     PAINTER_PID=$!
-    for _ in $(seq 100); do
-        [ "$(pixel 5 5)" = "$BENEATH" ] && return 0
-        sleep 0.05
-    done
-    fail "the helper window did not appear"
+    wait_until "the helper window did not appear" shows 5 5 "$BENEATH"
 }
 
 start_painter 40
@@ -213,9 +154,7 @@ wait_app_exit
 
 # The same at a scale factor of 2, where the window covers twice as many
 # device pixels each way; the saved place keeps it on the screen.
-mkdir -p "$XDG_CONFIG_HOME/Vellmark"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo]\r\n"Top"=dword:00000028\r\n"Left"=dword:00000032\r\n' \
-    >"$(settings_file)"
+place_window_at 50 40
 start_app QT_SCALE_FACTOR=2
 PREVIEW_X=$((WIN_X + 140))
 PREVIEW_Y=$((WIN_Y + 140))
@@ -231,9 +170,10 @@ start_painter never
 start_app
 PREVIEW_X=$((WIN_X + 70))
 PREVIEW_Y=$((WIN_Y + 70))
+STEP="Esc over a window that never repaints"
 open_capture
 xdotool key Escape
-preview_is FFFFFF "Esc over a window that never repaints"
+preview_is FFFFFF
 xdotool key Escape
 wait_app_exit
 kill "$PAINTER_PID"

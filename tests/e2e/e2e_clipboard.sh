@@ -3,20 +3,14 @@
 # Kromlo runs, exactly as typed; after the copy, Tab goes on to "Color
 # &dialog"; a pasted line break stays out of the hex field; Shift+F10 opens
 # the preview's menu; the color dialog leaves no file of Qt's own.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
 start_xvfb 1024x768
 start_app
 
 # wait_dialog: the color dialog's window, once it shows.
 wait_dialog() {
-    local dialog=""
-    for _ in $(seq 100); do
-        dialog=$(xdotool search --onlyvisible --name 'Select Color' 2>/dev/null | head -n1 || true)
-        [ -n "$dialog" ] && break
-        sleep 0.05
-    done
-    [ -n "$dialog" ] || fail "the color dialog did not open"
+    wait_until "the color dialog did not open" visible 'Select Color'
     sleep 0.3
 }
 
@@ -35,7 +29,7 @@ got=$(timeout 5 xclip -o -selection clipboard)
 # on to "Color &dialog", and Space presses it.
 xdotool key Tab space
 wait_dialog
-kill -0 "$APP_PID" 2>/dev/null || fail "Tab and Space after the copy ended the program"
+running "$APP_PID" || fail "Tab and Space after the copy ended the program"
 xdotool key Escape
 sleep 0.3
 
@@ -64,7 +58,7 @@ xdotool key shift+F10
 sleep 0.3
 xdotool key Escape
 sleep 0.3
-kill -0 "$APP_PID" 2>/dev/null || fail "the Esc that closed the menu ended the program"
+running "$APP_PID" || fail "the Esc that closed the menu ended the program"
 
 # Open the color dialog by its accelerator and cancel it, then close the program.
 xdotool key alt+d

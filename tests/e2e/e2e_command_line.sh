@@ -5,8 +5,8 @@
 # The root window shows a pattern whose every pixel names its own place, so
 # the printed color tells exactly which pixel was picked; at a scale factor of
 # 2 too, at odd device pixels. No run writes a file under the config folder.
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 
 HOLDER_PID=""
 trap '[ -n "$HOLDER_PID" ] && kill "$HOLDER_PID" 2>/dev/null; cleanup' EXIT
@@ -74,7 +74,7 @@ wait_app_exit 0
 start_pick -- --format rgb
 xdotool key a Return space
 sleep 0.2
-kill -0 "$APP_PID" 2>/dev/null || fail "a key other than Esc ended the pick"
+running "$APP_PID" || fail "a key other than Esc ended the pick"
 xdotool key Escape
 wait_app_exit 1
 [ ! -s "$E2E_TMP/out" ] || fail "Esc printed '$(cat "$E2E_TMP/out")'"

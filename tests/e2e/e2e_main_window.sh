@@ -2,7 +2,7 @@
 # The built program on a private X display: real wheel turns and keys, the
 # preview's pixel and the decimal field's digits read off the screen, close
 # with Esc.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 start_xvfb 1024x768
 start_app
 

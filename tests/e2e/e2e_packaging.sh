@@ -6,8 +6,8 @@
 # hardened, stripped program; lintian finds no error and no warning in it.
 # Finally the installed program is started to show that the launcher's window
 # class names its window, so docks group the window under the launcher.
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 
 APP_ID=com.vellmark.kromlo
 BUILD_DIR="$(cd "$(dirname "$KROMLO_BIN")/.." && pwd)" # $1 is <build>/src/kromlo

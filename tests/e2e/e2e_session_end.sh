@@ -6,8 +6,8 @@
 # does not cut it short. A session manager's logout saves as well.
 # The $ in single quotes is part of the stored color texts.
 # shellcheck disable=SC2016
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 start_xvfb 1024x768
 command -v flock >/dev/null || fail "flock not found"
 
@@ -74,7 +74,7 @@ kill -TERM "$APP_PID"
 sleep 0.2
 kill -TERM "$APP_PID"
 sleep 0.2
-kill -0 "$APP_PID" 2>/dev/null || fail "the second signal ended the program during the save"
+running "$APP_PID" || fail "the second signal ended the program during the save"
 [ -f "$(settings_file)" ] && fail "the save did not wait for the lock"
 wait "$locker"
 wait_app_exit

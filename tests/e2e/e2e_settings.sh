@@ -3,23 +3,13 @@
 # the window, park two colors in slots with real keys, mouse and the slot
 # menu, close with Esc; the settings file then holds them, and the next run
 # opens at the same place showing the same slots.
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 start_xvfb 1024x768
 
 # check_slots WHEN: slots 2 and 5 show the parked colors, the others white.
 check_slots() {
-    local n want
-    for n in 1 2 3 4 5 6 7; do
-        case $n in
-        2) want=12A4C8 ;;
-        5) want=FE0102 ;;
-        *) want=FFFFFF ;;
-        esac
-        # shellcheck disable=SC2046
-        wait_until "slot $n shows $(pixel $(slot_center "$n")) $1, expected $want" \
-            shows $(slot_center "$n") "$want"
-    done
+    slots_show "$1" FFFFFF 12A4C8 FFFFFF FFFFFF FE0102 FFFFFF FFFFFF
 }
 
 start_app

@@ -6,8 +6,8 @@
 # machine cannot mount one (no /dev/fuse), the test says so and is skipped:
 # the registry unit test plays the same calls failing (tst_registry,
 # fileSystemWithoutLinksOrModes).
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 
 SKIP=77 # ctest's SKIP_RETURN_CODE for the end-to-end tests
 skip() {
@@ -18,8 +18,8 @@ skip() {
 if [ ! -c /dev/fuse ] || [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
     skip "/dev/fuse is missing"
 fi
-command -v fusefat >/dev/null || fail "fusefat is missing (tools/common.sh installs it)"
-command -v mkfs.fat >/dev/null || fail "mkfs.fat is missing (tools/common.sh installs dosfstools)"
+command -v fusefat >/dev/null || fail "fusefat is missing (tools/lib/common.sh installs it)"
+command -v mkfs.fat >/dev/null || fail "mkfs.fat is missing (tools/lib/common.sh installs dosfstools)"
 
 MNT="$E2E_TMP/fat"
 mkdir -p "$MNT"

@@ -6,11 +6,16 @@
 # the next start loads what is there. Run by wine_tests.sh, which provides
 # DISPLAY, a private Xvfb of 1024x768, and WINEPREFIX.
 #   e2e_wine.sh KROMLO_EXE
-# shellcheck source=../e2e/lib.sh
-source "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source=../../tools/lib/e2e_x11.sh
+source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 EXE="$1"
 KEY='HKCU\Software\Vellmark\Kromlo'
-# lib.sh sets up Qt's platform for the Linux program; the Windows one has its
+# Wine is slower than the Linux program: every wait is twice as long, the
+# preview's too, and the capture has a while to show before the press.
+POLL_SECONDS=10
+PREVIEW_SECONDS=10
+CAPTURE_SETTLE=0.3
+# e2e_x11.sh sets up Qt's platform for the Linux program; the Windows one has its
 # own.
 unset QT_QPA_PLATFORM
 if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ]; then
@@ -24,28 +29,18 @@ fi
 point_at_window() {
     xdotool mousemove "$PREVIEW_X" "$PREVIEW_Y"
 }
-
-# wait_until WHAT COMMAND...: polls COMMAND for up to 10 s; fails naming WHAT.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    fail "$what"
+press_keys() {
+    point_at_window
+    xdotool key "$@"
 }
 
-shows() { # X Y RRGGBB
-    [ "$(pixel "$1" "$2")" = "$3" ]
-}
-
-visible() { # NAME-REGEX
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
-}
-
-gone() { # NAME-REGEX
-    ! visible "$1"
+# main_window_shown: sets MAIN_WIN to the main window once it shows; ends
+# the test when Kromlo.exe has ended.
+main_window_shown() {
+    MAIN_WIN=$(xdotool search --onlyvisible --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
+    [ -n "$MAIN_WIN" ] && return 0
+    running "$APP_PID" || fail "Kromlo.exe ended early: $(cat "$E2E_TMP/app.log")"
+    return 1
 }
 
 # start_kromlo: starts Kromlo.exe and waits for its main window; sets
@@ -55,13 +50,7 @@ start_kromlo() {
     APP_PID=$!
     MAIN_WIN=""
     # The first start of a program in a new prefix takes a few seconds.
-    for _ in $(seq 600); do
-        MAIN_WIN=$(xdotool search --onlyvisible --name '^Kromlo v1\.03$' 2>/dev/null | head -n1 || true)
-        [ -n "$MAIN_WIN" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "Kromlo.exe ended early: $(cat "$E2E_TMP/app.log")"
-        sleep 0.05
-    done
-    [ -n "$MAIN_WIN" ] || fail "no main window with the caption \"Kromlo v1.03\""
+    wait_until -t 30 "no main window with the caption \"Kromlo v1.03\"" main_window_shown
     [ "$(xdotool getwindowname "$MAIN_WIN")" = "Kromlo v1.03" ] || fail "caption $(xdotool getwindowname "$MAIN_WIN")"
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
@@ -74,13 +63,8 @@ start_kromlo() {
 # stop_kromlo: Esc (the hex field leaves it to the window) closes the window,
 # and the program ends by itself.
 stop_kromlo() {
-    point_at_window
-    xdotool key Escape
-    for _ in $(seq 200); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "Kromlo.exe did not end after Esc"
+    press_keys Escape
+    poll ended "$APP_PID" || fail "Kromlo.exe did not end after Esc"
     wait "$APP_PID" || fail "Kromlo.exe exited with an error: $(cat "$E2E_TMP/app.log")"
     APP_PID=""
 }
@@ -88,43 +72,14 @@ stop_kromlo() {
 # type_hex RRGGBB: S&ettings focuses the hex field and selects its text when the
 # focus comes from elsewhere (Tab first); the typed color shows in the preview.
 type_hex() {
-    point_at_window
-    xdotool key Tab alt+e
+    press_keys Tab alt+e
     xdotool type --delay 30 "$1"
-    wait_until "the preview shows $(pixel "$PREVIEW_X" "$PREVIEW_Y") after typing $1" \
-        shows "$PREVIEW_X" "$PREVIEW_Y" "$1"
+    poll shows "$PREVIEW_X" "$PREVIEW_Y" "$1" || fail "the preview shows $SEEN after typing $1"
 }
 
-# pick X Y: the accelerator of "&Screencolor", a press at screen pixel (X, Y);
-# the preview then shows the backdrop's color there.
-pick() {
-    point_at_window
-    xdotool key alt+s
-    wait_until "no capture window" visible '^CaptureForm$'
-    wait_until "the main window stays during the capture" gone '^Kromlo v1\.03$'
-    local capture
-    capture=$(xdotool search --onlyvisible --name '^CaptureForm$' | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$capture")"
-    [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,1024,768" ] ||
-        fail "capture window at $X,$Y size ${WIDTH}x$HEIGHT, not over the screen"
-    sleep 0.3
-    xdotool mousemove "$1" "$2" click 1
-    wait_until "the capture window stays" gone '^CaptureForm$'
-    wait_until "the main window does not come back" visible '^Kromlo v1\.03$'
-    local want
-    want=$(expected "$1" "$2")
-    wait_until "pick at $1,$2: the preview shows $(pixel "$PREVIEW_X" "$PREVIEW_Y"), expected $want" \
-        shows "$PREVIEW_X" "$PREVIEW_Y" "$want"
-}
-
-# slot_center N: the middle of slot N on the screen, as "X Y".
-slot_center() {
-    echo "$((WIN_X + 7 + 7 + 30 * ($1 - 1) + 12)) $((WIN_Y + 134 + 17 + 12))"
-}
-
-# park N: saves the current color to slot N by the slot's menu item
+# save_to_slot N: saves the current color to slot N by the slot's menu item
 # "&Save current to this slot".
-park() {
+save_to_slot() {
     local want
     want=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
     # shellcheck disable=SC2046
@@ -154,12 +109,12 @@ start_kromlo
 shows "$PREVIEW_X" "$PREVIEW_Y" FFFFFF || fail "the preview is not white at the start"
 
 type_hex 12A4C8
-park 2
+save_to_slot 2
 
 show_pattern
 pick 613 509
 pick 1001 700
-park 5
+save_to_slot 5
 stop_kromlo
 
 # Saved into Wine's registry, typed as the program writes them.
@@ -189,16 +144,7 @@ wine reg add "$KEY\\Sub" /v Top /t REG_DWORD /d 7 /f >/dev/null
 start_kromlo
 [ "$WIN_X,$WIN_Y" = "$((first_x - 30)),$((first_y + 40))" ] ||
     fail "second run at $WIN_X,$WIN_Y, not $((first_x - 30)),$((first_y + 40))"
-for n in 1 2 3 4 5 6 7; do
-    case $n in
-    2) want=12A4C8 ;;
-    5) want=E9BC23 ;;
-    *) want=FFFFFF ;;
-    esac
-    # shellcheck disable=SC2046
-    wait_until "slot $n shows $(pixel $(slot_center "$n")) after the restart, expected $want" \
-        shows $(slot_center "$n") "$want"
-done
+slots_show "after the restart" FFFFFF 12A4C8 FFFFFF FFFFFF E9BC23 FFFFFF FFFFFF
 shows "$PREVIEW_X" "$PREVIEW_Y" FFFFFF || fail "the preview is not white after the restart"
 stop_kromlo
 

@@ -28,8 +28,6 @@
 namespace {
 
 const QString kKeyPath = QStringLiteral("\\Software\\Vellmark\\Kromlo Tests");
-const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Vellmark\\Kromlo Tests");
-const char* const kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
 
 std::wstring Wide(const QString& text) {
     return text.toStdWString();
@@ -54,16 +52,19 @@ bool KeyExists(const QString& subkey) {
     return true;
 }
 
-// Stores a typed value as it is, with the system's own calls.
-bool Put(const QString& subkey, const QString& name, const RegValue& value) {
+// Stores a typed value as it is, with the system's own calls; with no value,
+// creates the key alone.
+bool Put(const QString& subkey, const QString& name, const std::optional<RegValue>& value) {
     HKEY key = nullptr;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, SubKey(subkey).c_str(), 0, nullptr,
                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                           nullptr) != ERROR_SUCCESS)
         return false;
-    const LSTATUS status = ::RegSetValueExW(key, Wide(name).c_str(), 0, DWORD(value.type),
-                                            reinterpret_cast<const BYTE*>(value.data.constData()),
-                                            DWORD(value.data.size()));
+    const LSTATUS status =
+        value ? ::RegSetValueExW(key, Wide(name).c_str(), 0, DWORD(value->type),
+                                 reinterpret_cast<const BYTE*>(value->data.constData()),
+                                 DWORD(value->data.size()))
+              : ERROR_SUCCESS;
     ::RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -94,24 +95,25 @@ std::optional<RegValue> Stored(const QString& subkey, const QString& name) {
     return result;
 }
 
-// The typed value that a line of a .reg file stands for under the test key,
-// as the registry editor would import it; nothing when the line sets none.
-std::optional<RegValue> Imported(const QString& subkey, const QString& name, const QString& line) {
-    const QString key = subkey.isEmpty() ? kKey : kKey + "\\" + subkey;
-    const auto doc = RegDocument::Parse(
-        (QString::fromLatin1(kHeader) + "[" + key + "]\r\n" + line + "\r\n").toUtf8());
-    return doc ? doc->Value(key, name) : std::nullopt;
-}
-
-// What the error of a call is, or "" when it succeeds.
-template <typename Call> QString ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const ERegistryException& e) {
-        return e.Message();
+// The registry below the test key, for the cases shared with the settings
+// file. A planted line is imported as the registry editor would.
+class Registry : public RegistryCases::StoreUnderTest {
+public:
+    QString KeyPath() const override { return kKeyPath; }
+    void Plant(const QString& subkey, const QStringList& names, const QString& line) override {
+        QVERIFY(Put(subkey, QString(), std::nullopt));
+        for (const QString& name : names) {
+            if (const auto value = RegistryCases::ValueOfLine(name, line))
+                QVERIFY(Put(subkey, name, value));
+        }
     }
-    return QString();
-}
+    std::optional<RegValue> Stored(const QString& subkey, const QString& name) const override {
+        return ::Stored(subkey, name);
+    }
+    bool KeyExists() const override { return ::KeyExists(QString()); }
+};
+
+using RegistryCases::ErrorOf;
 
 } // namespace
 
@@ -129,6 +131,9 @@ private slots:
     void writeFailures();
     void openReadOnlyNeverCreates();
     void keyPaths();
+
+private:
+    Registry store_;
 };
 
 void TestRegistryWin::init() {
@@ -147,9 +152,7 @@ void TestRegistryWin::savesAndLoadsTheSettings() {
     {
         TRegistry registry;
         QVERIFY(registry.OpenKey(kKeyPath, true));
-        registry.WriteInteger("Top", -5);
-        registry.WriteInteger("Left", 1200);
-        registry.WriteString("Color2", "$000000FF");
+        RegistryCases::WriteTheSample(registry);
     }
     // Little-endian 32 bits; "$000000FF" and its NUL in UTF-16LE, 20 bytes.
     const RegValue top{RegTypeDword, QByteArray("\xfb\xff\xff\xff", 4)};
@@ -161,13 +164,7 @@ void TestRegistryWin::savesAndLoadsTheSettings() {
     QCOMPARE(Stored("", "Color2"), color);
 
     TRegistry registry;
-    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
-    QVERIFY(registry.ValueExists("Top"));
-    QVERIFY(registry.ValueExists("color2")); // names compare without case
-    QVERIFY(!registry.ValueExists("Color3"));
-    QCOMPARE(registry.ReadInteger("Top"), -5);
-    QCOMPARE(registry.ReadInteger("Left"), 1200);
-    QCOMPARE(registry.ReadString("Color2"), "$000000FF");
+    RegistryCases::ReadsTheSample(registry, store_);
 }
 
 void TestRegistryWin::typedReads_data() {
@@ -176,28 +173,7 @@ void TestRegistryWin::typedReads_data() {
 
 // Reads fail and succeed by the value's type and size, as with the file.
 void TestRegistryWin::typedReads() {
-    QFETCH(QString, line);
-    QFETCH(bool, asInteger);
-    QFETCH(QVariant, result);
-    QFETCH(QString, error);
-    QVERIFY(Put("", "Other", RegValue::Dword(1))); // the key exists in every case
-    for (const QString name : {"V", "W"}) {
-        if (const auto value = Imported("", name, line))
-            QVERIFY(Put("", name, *value));
-    }
-
-    TRegistry registry;
-    QVERIFY(registry.OpenKeyReadOnly(kKeyPath));
-    QVariant got;
-    const QString message = ErrorOf([&] {
-        if (asInteger)
-            got = registry.ReadInteger("V");
-        else
-            got = registry.ReadString("V");
-    });
-    QCOMPARE(message, error);
-    if (error.isEmpty())
-        QCOMPARE(got, result);
+    RegistryCases::TypedRead(store_);
 }
 
 void TestRegistryWin::foreignValuesKept_data() {
@@ -206,20 +182,7 @@ void TestRegistryWin::foreignValuesKept_data() {
 
 // A save writes its nine values and keeps what others stored beside them.
 void TestRegistryWin::foreignValuesKept() {
-    QFETCH(QString, subkey);
-    QFETCH(QString, name);
-    QFETCH(QString, line);
-    const auto value = Imported(subkey, name, line);
-    QVERIFY(value);
-    QVERIFY(Put(subkey, name, *value));
-
-    TRegistry registry;
-    QVERIFY(registry.OpenKey(kKeyPath, true));
-    RegistryCases::SaveTheSettings(registry);
-
-    QCOMPARE(Stored(subkey, name), value);
-    QCOMPARE(Stored("", "Top"), RegValue::Dword(120));
-    QCOMPARE(Stored("", "Color7"), RegValue::String("$00FFFFFF"));
+    RegistryCases::ForeignValueKept(store_);
 }
 
 void TestRegistryWin::writeFailures_data() {
@@ -270,15 +233,8 @@ void TestRegistryWin::writeFailures() {
 }
 
 void TestRegistryWin::openReadOnlyNeverCreates() {
-    TRegistry registry;
-    QVERIFY(!registry.OpenKeyReadOnly(kKeyPath));
-    QVERIFY(!registry.OpenKey(kKeyPath, false));
-    QVERIFY(!KeyExists(QString()));
-    QVERIFY(!registry.ValueExists("Top"));
-
-    QVERIFY(registry.OpenKey(kKeyPath, true));
-    QVERIFY(KeyExists(QString()));
-    QVERIFY(TRegistry().OpenKeyReadOnly(kKeyPath));
+    RegistryCases::OpensNoMissingKey(store_);
+    RegistryCases::OpeningToWriteCreates(store_);
 }
 
 // A path without a leading backslash is relative to the open key; a failed

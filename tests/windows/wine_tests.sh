@@ -9,8 +9,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 times="$3"
 : >"$times"
-# shellcheck source=../../tools/xvfb.sh
-source "$here/../../tools/xvfb.sh"
+# shellcheck source=../../tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 
 for tool in wine wineserver Xvfb xdotool import python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool not found" >&2; exit 1; }

@@ -1,5 +1,7 @@
 # A private X display and a home that touches nothing real, for the
 # end-to-end tests and the benchmarks. Source it.
+# shellcheck source=poll.sh
+source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 
 # isolate_home DIR: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR below DIR, and
 # Qt on X11 whatever session this runs in.
@@ -18,10 +20,6 @@ start_private_xvfb() {
     rm -f "$fdfile"
     Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$fdfile" 2>"$1/xvfb.log" &
     XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.05
-    done
-    [ -s "$fdfile" ] || { echo "Xvfb did not start: $(cat "$1/xvfb.log")" >&2; return 1; }
+    poll test -s "$fdfile" || { echo "Xvfb did not start: $(cat "$1/xvfb.log")" >&2; return 1; }
     export DISPLAY=":$(head -n1 "$fdfile")"
 }

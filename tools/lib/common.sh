@@ -1,7 +1,7 @@
 # Shared by the build, run and test scripts. Source it; do not run it.
 set -euo pipefail
 
-KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Packages the build needs on Debian; help2man makes the manual page from the
 # program's --help; Qt's translation tools (lupdate, lrelease) and their CMake
@@ -14,12 +14,13 @@ KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
 # the color dialog, the standard buttons) for the user's language.
 KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue qt6-translations-l10n)
 # Packages the tests need beside them: a private X display, real X input,
-# screenshots and a second clipboard client; the two font families that the
-# tests' own fontconfig files name (tests/fonts/); Qt's private headers, through
+# the size of the whole screen (xwininfo), screenshots and a second clipboard
+# client; the two font families that the tests' own fontconfig files name
+# (tests/fonts/); Qt's private headers, through
 # which the accessibility test switches Qt's accessibility events on; a private
 # session bus, the accessibility bus and the AT-SPI client library for Debian's
 # python3, which read the running program as a screen reader does. A headless
-# Wayland desktop (tools/wayland.sh): sway with its background helper, the
+# Wayland desktop (tools/lib/wayland.sh): sway with its background helper, the
 # desktop portal with its wlroots backend (which takes screenshots with grim)
 # and its GTK backend (the Access interface), PipeWire, Qt's Wayland platform
 # plugin, a virtual keyboard (wtype), the Wayland client headers for the
@@ -28,7 +29,7 @@ KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue qt6-translations-l10n)
 # system through FUSE (fusefat, made by mkfs.fat) for the settings on a file
 # system without hard links or file modes. The session management library,
 # for the tests' own session manager. lintian checks the Debian package.
-KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils imagemagick xclip
+KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick xclip
     desktop-file-utils appstream dpkg-dev lintian python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire

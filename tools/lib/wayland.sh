@@ -21,17 +21,19 @@
 # as_session_user runs the script again as the unprivileged system user
 # $WAYLAND_USER, from copies of what it needs in a folder of that user's, so
 # it need not be able to read the source or build tree.
+# shellcheck source=poll.sh
+source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 
 WAYLAND_USER=nobody
 WAYLAND_GROUP=nogroup
 WAYLAND_PIDS=()
 
 # as_session_user DIR SCRIPT PROGRAM...: where this shell runs as root, copies
-# SCRIPT, this file (as $KROMLO_WAYLAND_SH), the programs, the virtual pointer
-# and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and runs the
-# copied SCRIPT as that user with the copied programs as its arguments and
-# KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR. Elsewhere runs
-# SCRIPT as it is. Either way the script's second run finds
+# SCRIPT, this file's folder (as $KROMLO_LIB), the programs, the virtual
+# pointer and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and
+# runs the copied SCRIPT as that user with the copied programs as its
+# arguments and KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR.
+# Elsewhere runs SCRIPT as it is. Either way the script's second run finds
 # KROMLO_WAYLAND_DIR set.
 as_session_user() {
     local dir="$1" script="$2"
@@ -46,7 +48,7 @@ as_session_user() {
     local run="$dir/run" programs=() p
     mkdir -p "$run/bin"
     cp "$script" "$run/"
-    cp "${BASH_SOURCE[0]}" "$run/wayland.sh"
+    cp -r "$(dirname "${BASH_SOURCE[0]}")" "$run/lib"
     for p in "$@"; do
         cp "$p" "$run/bin/"
         programs+=("$run/bin/$(basename "$p")")
@@ -64,7 +66,7 @@ as_session_user() {
     chown -R "$WAYLAND_USER:$WAYLAND_GROUP" "$dir"
     local rc=0
     FONTCONFIG_FILE="$fonts" KROMLO_VIRTUAL_POINTER="$pointer" KROMLO_WAYLAND_DIR="$dir" \
-        KROMLO_WAYLAND_SH="$run/wayland.sh" \
+        KROMLO_LIB="$run/lib" \
         setpriv --reuid="$WAYLAND_USER" --regid="$WAYLAND_GROUP" --clear-groups -- \
         bash "$run/$(basename "$script")" "${programs[@]}" || rc=$?
     rm -rf "$dir"
@@ -76,43 +78,70 @@ as_session_user() {
 # a home below DIR. The first output, HEADLESS-1, has the given size (1280x720
 # by default) at scale 1. Fails when a piece does not start.
 start_wayland_session() {
-    local dir="$1" size="${2:-1280x720}" i
-    export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
-    export XDG_RUNTIME_DIR="$dir/runtime" XDG_CURRENT_DESKTOP=sway:gnome XDG_SESSION_TYPE=wayland
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$dir/services"
+    local dir="$1"
+    session_home "$dir" &&
+        session_programs_present &&
+        start_sway "$dir" "${2:-1280x720}" &&
+        start_session_bus "$dir" &&
+        start_pipewire "$dir" &&
+        start_portal "$dir" &&
+        start_input_devices "$dir" &&
+        WAYLAND_SESSION_DIR="$dir"
+}
+
+# session_home DIR: a home, configuration, cache and runtime folder below DIR,
+# and Qt on Wayland, whatever session this runs in.
+session_home() {
+    export HOME="$1/home" XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
+    export XDG_RUNTIME_DIR="$1/runtime" XDG_CURRENT_DESKTOP=sway:gnome XDG_SESSION_TYPE=wayland
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$1/services"
     chmod 700 "$XDG_RUNTIME_DIR"
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
     export QT_QPA_PLATFORM=wayland
+}
 
+# session_programs_present: every program of the session is installed.
+session_programs_present() {
     [ -n "${KROMLO_VIRTUAL_POINTER:-}" ] ||
         { echo "KROMLO_VIRTUAL_POINTER names no helper program" >&2; return 1; }
+    local p
     for p in sway swaymsg grim wtype pipewire dbus-daemon /usr/libexec/xdg-desktop-portal \
         /usr/libexec/xdg-desktop-portal-wlr /usr/libexec/xdg-desktop-portal-gtk; do
         command -v "$p" >/dev/null ||
-            { echo "$p is missing: tools/common.sh names the packages" >&2; return 1; }
+            { echo "$p is missing: tools/lib/common.sh names the packages" >&2; return 1; }
     done
+}
 
-    cat >"$dir/sway.conf" <<EOF
-output HEADLESS-1 resolution $size position 0 0 bg #304050 solid_color
+# start_sway DIR SIZE: the compositor, with HEADLESS-1 of SIZE; exports
+# SWAYSOCK and WAYLAND_DISPLAY once it answers.
+start_sway() {
+    cat >"$1/sway.conf" <<EOF
+output HEADLESS-1 resolution $2 position 0 0 bg #304050 solid_color
 default_border none
 default_floating_border none
 focus_follows_mouse no
 EOF
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-        sway -c "$dir/sway.conf" >"$dir/sway.log" 2>&1 &
+        sway -c "$1/sway.conf" >"$1/sway.log" 2>&1 &
     WAYLAND_PIDS+=($!)
-    for i in $(seq 200); do
-        compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null &&
-            compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" >/dev/null && break
-        sleep 0.05
-    done
+    poll -t 10 sway_sockets || true # the sockets are checked below
     SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n1 || true)
     WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" | head -n1 || true)")
     [ -n "$SWAYSOCK" ] && [ "$WAYLAND_DISPLAY" != . ] ||
-        { echo "sway did not start: $(tail -n5 "$dir/sway.log")" >&2; return 1; }
+        { echo "sway did not start: $(tail -n5 "$1/sway.log")" >&2; return 1; }
     export SWAYSOCK WAYLAND_DISPLAY
     swaymsg -t get_outputs >/dev/null || { echo "sway does not answer" >&2; return 1; }
+}
 
+sway_sockets() { # sway's IPC and Wayland sockets are there
+    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null &&
+        compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" >/dev/null
+}
+
+# start_session_bus DIR: a session bus whose only services are the portal and
+# its backends; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    local dir="$1" s
     for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.wlr \
         org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore; do
         cp "/usr/share/dbus-1/services/$s.service" "$dir/services/" ||
@@ -134,49 +163,47 @@ EOF
     dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=3 \
         3>"$dir/bus-address" 2>"$dir/bus.log" &
     WAYLAND_PIDS+=($!)
-    for i in $(seq 100); do
-        [ -s "$dir/bus-address" ] && break
-        sleep 0.05
-    done
-    [ -s "$dir/bus-address" ] || { echo "the session bus did not start" >&2; return 1; }
+    poll test -s "$dir/bus-address" || { echo "the session bus did not start" >&2; return 1; }
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus-address")
     export DBUS_SESSION_BUS_ADDRESS
+}
 
-    pipewire >"$dir/pipewire.log" 2>&1 &
+# start_pipewire DIR: PipeWire, which the portal expects beside it; the
+# portal's answer below tells whether it was missed.
+start_pipewire() {
+    pipewire >"$1/pipewire.log" 2>&1 &
     WAYLAND_PIDS+=($!)
-    for i in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
-        sleep 0.05
-    done
-    # Starts the portal and its backends now, which takes a while, and makes
-    # sure that it offers screenshots. The wlroots backend of Debian 12 (0.7)
-    # can miss the portal's first request when it comes while the backend
-    # starts: it then waits until its bus connection has news again. A ping
-    # now and then gives it some.
+    poll test -S "$XDG_RUNTIME_DIR/pipewire-0" || true
+}
+
+# start_portal DIR: starts the portal and its backends now, which takes a
+# while, and makes sure that it offers screenshots. The wlroots backend of
+# Debian 12 (0.7) can miss the portal's first request when it comes while the
+# backend starts: it then waits until its bus connection has news again. A
+# ping now and then gives it some.
+start_portal() {
     dbus-send --session --print-reply --reply-timeout=60000 --dest=org.freedesktop.portal.Desktop \
         /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
-        string:org.freedesktop.portal.Screenshot string:version >"$dir/portal.log" 2>&1 &
+        string:org.freedesktop.portal.Screenshot string:version >"$1/portal.log" 2>&1 &
     local asking=$! ok=0
-    while kill -0 "$asking" 2>/dev/null; do
+    while running "$asking"; do
         dbus-send --session --dest=org.freedesktop.impl.portal.desktop.wlr \
             /org/freedesktop/portal/desktop org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || true
         sleep 0.2
     done
     wait "$asking" || ok=$?
     [ "$ok" -eq 0 ] ||
-        { echo "the portal offers no screenshots: $(cat "$dir/portal.log")" >&2; return 1; }
+        { echo "the portal offers no screenshots: $(cat "$1/portal.log")" >&2; return 1; }
+}
 
-    "$KROMLO_VIRTUAL_POINTER" >"$dir/pointer.log" 2>&1 &
+# start_input_devices DIR: the virtual pointer and keyboard of the session.
+start_input_devices() {
+    "$KROMLO_VIRTUAL_POINTER" >"$1/pointer.log" 2>&1 &
     WAYLAND_PIDS+=($!)
-    wtype -s 2000000000 >"$dir/keyboard.log" 2>&1 &
+    wtype -s 2000000000 >"$1/keyboard.log" 2>&1 &
     WAYLAND_PIDS+=($!)
-    for i in $(seq 100); do
-        grep -q ready "$dir/pointer.log" && break
-        sleep 0.05
-    done
-    grep -q ready "$dir/pointer.log" ||
-        { echo "no virtual pointer: $(cat "$dir/pointer.log")" >&2; return 1; }
-    WAYLAND_SESSION_DIR="$dir"
+    poll grep -q ready "$1/pointer.log" ||
+        { echo "no virtual pointer: $(cat "$1/pointer.log")" >&2; return 1; }
 }
 
 # stop_wayland_session: ends what start_wayland_session started; the portal
@@ -203,14 +230,15 @@ stop_portal() {
         org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop \
         2>/dev/null | awk '/uint32/ {print $2}' || true)
     [ -n "$pid" ] && kill "$pid"
-    for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop 2>/dev/null |
-            grep -q 'boolean false' && return 0
-        sleep 0.05
-    done
+    poll portal_gone && return 0
     echo "the portal did not stop" >&2
     return 1
+}
+
+portal_gone() { # no one owns the portal's name on the session bus
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop 2>/dev/null |
+        grep -q 'boolean false'
 }
 
 # wayland_key KEY...: one key or chord each (alt+s, Escape, Down), typed
