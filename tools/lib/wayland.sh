@@ -67,10 +67,32 @@ as_session_user() {
     local rc=0
     FONTCONFIG_FILE="$fonts" KROMLO_VIRTUAL_POINTER="$pointer" KROMLO_WAYLAND_DIR="$dir" \
         KROMLO_LIB="$run/lib" \
-        setpriv --reuid="$WAYLAND_USER" --regid="$WAYLAND_GROUP" --clear-groups -- \
+        with_own_tmp "$dir" setpriv --reuid="$WAYLAND_USER" --regid="$WAYLAND_GROUP" --clear-groups -- \
         bash "$run/$(basename "$script")" "${programs[@]}" || rc=$?
     rm -rf "$dir"
     return "$rc"
+}
+
+# with_own_tmp DIR COMMAND...: runs COMMAND with a /tmp of its own (a fresh
+# tmpfs in a mount namespace of its own) in which DIR, a folder of the real
+# /tmp, is still there. The portal's wlroots backend has grim write every
+# picture to the fixed /tmp/out.png, so two sessions on one machine (tests
+# run side by side) would otherwise read and remove each other's pictures.
+# Where no mount namespace can be made, COMMAND runs with the shared /tmp.
+with_own_tmp() {
+    local dir="$1"
+    shift
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        "$@"
+        return
+    fi
+    # The folder is held open across the new mount and bound back by its
+    # descriptor, which the kernel resolves to the folder itself.
+    unshare --mount --propagation private bash -c '
+        exec 8<"$1" && mount -t tmpfs -o mode=1777 kromlo-tmp /tmp && mkdir -p "$1" &&
+            mount --no-canonicalize --bind /proc/self/fd/8 "$1" && exec 8<&- || exit 125
+        shift
+        exec "$@"' _ "$dir" "$@"
 }
 
 # start_wayland_session DIR [WIDTHxHEIGHT]: the desktop described above, its
