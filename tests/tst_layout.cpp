@@ -13,14 +13,18 @@
 #include "platform/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -123,8 +127,9 @@ QString Describe(const QWidget* w) {
 }
 
 // Room for the text that the control shows, or why there is not: empty when
-// the text fits.
-QString TextRoom(QWidget* w) {
+// the text fits. A scroll bar has room for its track, arrows and thumb at
+// the height it is laid out with.
+QString TextRoom(QWidget* w, int layoutHeight) {
     const QFontMetrics fm(w->font());
     auto tooSmall = [&](int have, int need, const QString& text) {
         return have >= need ? QString()
@@ -149,8 +154,12 @@ QString TextRoom(QWidget* w) {
                         button->text());
     }
     if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        // Left to right, as the title's room is the same either way: a style
+        // may report a right-to-left title beyond the box's edge where it
+        // draws it inside (adwaita-qt).
         QStyleOptionGroupBox option;
         option.initFrom(box);
+        option.direction = Qt::LeftToRight;
         option.text = box->title();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
@@ -166,16 +175,47 @@ QString TextRoom(QWidget* w) {
         return {};
     }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        // Any six hex digits; a line edit keeps 2 px inside each side.
+        // Any six hex digits and the caret, inside what the style's frame
+        // leaves and the text margins; a line edit keeps 2 px inside each side.
         QString widest;
         for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
             const QString six(6, digit);
             if (fm.horizontalAdvance(six) > fm.horizontalAdvance(widest))
                 widest = six;
         }
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const QRect inside =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
         const QMargins m = edit->textMargins();
-        return tooSmall(edit->contentsRect().width() - m.left() - m.right() - 4,
-                        fm.horizontalAdvance(widest), widest);
+        return tooSmall(inside.width() - m.left() - m.right() - 4, fm.horizontalAdvance(widest) + 1,
+                        widest);
+    }
+    if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+        // A track as thick as the bar is laid out, with both arrows.
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        auto part = [&](QStyle::SubControl sc) {
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, sc, bar);
+        };
+        const QRect groove = part(QStyle::SC_ScrollBarGroove);
+        if (groove.height() < layoutHeight || part(QStyle::SC_ScrollBarAddLine).isEmpty() ||
+            part(QStyle::SC_ScrollBarSubLine).isEmpty() ||
+            part(QStyle::SC_ScrollBarSlider).width() < 4)
+            return QStringLiteral("%1: a track %2 px high for a bar laid out %3 px high")
+                .arg(Describe(w))
+                .arg(groove.height())
+                .arg(layoutHeight);
+        return {};
     }
     if (auto* field = qobject_cast<TCurrencyEdit*>(w)) {
         // Any three digits and the caret after them.
@@ -222,9 +262,23 @@ private slots:
 };
 
 void TestLayout::initTestCase() {
-    // Say which face this run lays out with, for the log.
+    // A desktop whose general font the user made larger: the platform theme
+    // hands it to the application as its font.
+    if (const int points = qEnvironmentVariableIntValue("KROMLO_TEST_DESKTOP_POINTS")) {
+        QFont desktop = QApplication::font();
+        desktop.setPointSize(points);
+        QApplication::setFont(desktop);
+    }
+    // A run under a named style must have it: Qt falls back to its own
+    // without a word where the style's plugin is missing.
+    const QString style = qEnvironmentVariable("QT_STYLE_OVERRIDE");
+    if (!style.isEmpty())
+        QCOMPARE(QApplication::style()->name(), style.toLower());
+    // Say which face and style this run lays out with, for the log.
     FormDriver d;
-    qInfo("window face: %s", qPrintable(QFontInfo(d.form()->HEXEdit->font()).family()));
+    const QFontInfo face(d.form()->HEXEdit->font());
+    qInfo("window face: %s, %d px; style %s", qPrintable(face.family()), face.pixelSize(),
+          qPrintable(QApplication::style()->name()));
 }
 
 void TestLayout::cleanup() {
@@ -290,7 +344,7 @@ void TestLayout::windowsFitTheirText() {
             QVERIFY2(g.width() >= at.geometry.width() && g.height() >= at.geometry.height(),
                      qPrintable(Describe(w)));
 
-        const QString room = TextRoom(w);
+        const QString room = TextRoom(w, at.geometry.height());
         QVERIFY2(room.isEmpty(), qPrintable(room));
 
         // Inside the parent's contents, clear of bevels and frames.

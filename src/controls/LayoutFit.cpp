@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTextLayout>
 #include <QWidget>
@@ -31,8 +32,11 @@ namespace {
 // Room a push button's bevel and padding take around its caption, in pixels.
 constexpr int kButtonPadX = 8;
 constexpr int kButtonPadY = 6;
-// A line edit's text margins, its caret and a pixel to spare.
-constexpr int kLineEditPadX = 6;
+// A line edit keeps this much inside its contents on each side, and its
+// caret stands after the text, with a pixel to spare.
+constexpr int kLineEditMargin = 2;
+constexpr int kCaretWidth = 1;
+constexpr int kLineEditSpare = 1;
 // Space kept between a grown control and the next one beside or below it.
 constexpr int kGap = 2;
 // Space kept inside a group box or panel, and inside the window.
@@ -90,9 +94,19 @@ struct Node {
 
 class Fitter {
 public:
-    explicit Fitter(QWidget* window) {
+    // The layout as it stands, every edge taken `scale` times (rounded, so
+    // that what lies inside a container stays inside it).
+    Fitter(QWidget* window, qreal scale) : scale_(scale) {
         nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}});
         Collect(0);
+        if (scale != 1) {
+            for (Node& n : nodes_) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    n.lo[axis] = qRound(n.lo[axis] * scale);
+                    n.hi[axis] = qRound(n.hi[axis] * scale);
+                }
+            }
+        }
     }
 
     void Fit(int axis) {
@@ -175,8 +189,11 @@ private:
                 continue;
             const Node& o = nodes_[j];
             if (IsAncestor(j, i) || (o.container && Contains(j, i))) {
+                // The far edge of its contents as laid out (and scaled).
                 const QRect inside = o.widget->contentsRect();
-                const int end = o.lo[axis] + (axis == 0 ? inside.right() : inside.bottom()) + 1;
+                const int end =
+                    o.lo[axis] +
+                    qRound(((axis == 0 ? inside.right() : inside.bottom()) + 1) * scale_);
                 limit = std::min(limit, end - (j == 0 ? kWindowMargin : kInnerMargin));
                 continue;
             }
@@ -224,6 +241,7 @@ private:
     }
 
     std::vector<Node> nodes_;
+    qreal scale_;
 };
 
 } // namespace
@@ -261,21 +279,40 @@ QSize TextNeed(const QWidget* w) {
     if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
         if (box->title().isEmpty())
             return {};
+        // Measured left to right: the room is the same either way, and a
+        // style may place a right-to-left title beyond the box's edge (adwaita-qt
+        // reports it 14 px further right than it draws it).
         QStyleOptionGroupBox option;
         option.initFrom(box);
+        option.direction = Qt::LeftToRight;
         option.text = box->title();
         option.textAlignment = box->alignment();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         option.lineWidth = 1;
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                          QStyle::SC_GroupBoxLabel, box);
-        // As much room after the title as before it; the title starts at the
-        // right in a right-to-left language.
-        const int before = box->isRightToLeft() ? box->width() - 1 - title.right() : title.left();
-        return {title.width() + 2 * before, 0};
+        // As much room after the title as before it.
+        return {title.width() + 2 * title.left(), 0};
     }
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return {fm.horizontalAdvance(FitText(w, edit->text())) + kLineEditPadX, fm.height()};
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // Around the text: what the style's frame takes (the contents
+        // rectangle it gives for the edit's present size), the text margins
+        // (a style may set its own), the edit's own margin each side and the
+        // caret.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth =
+            edit->hasFrame()
+                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                : 0;
+        const QRect inside =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins margins = edit->textMargins();
+        const int around = edit->width() - inside.width() + margins.left() + margins.right() +
+                           2 * kLineEditMargin + kCaretWidth + kLineEditSpare;
+        return {fm.horizontalAdvance(FitText(w, edit->text())) + around, fm.height()};
+    }
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
         const int frame = 2 * memo->frameWidth();
         const int margin = 2 * qCeil(memo->document()->documentMargin());
@@ -299,7 +336,11 @@ QSize TextNeed(const QWidget* w) {
 } // namespace
 
 QSize GrowToFitText(QWidget* window) {
-    Fitter fitter(window);
+    // A face larger than the layout's is the user's choice of a larger text:
+    // the whole layout grows with it first, so that it keeps its proportions.
+    const int pixels = window->font().pixelSize();
+    const qreal scale = pixels > kLayoutFontPixels ? qreal(pixels) / kLayoutFontPixels : 1;
+    Fitter fitter(window, scale);
     fitter.Fit(0);
     // Heights come second: a memo's wrapped text depends on its final width.
     const QSize across = fitter.Apply();

@@ -22,7 +22,13 @@ class QWidget;
 //   overlap and none leaves its container.
 // A label that sizes itself to its caption keeps that size, even when it is
 // smaller than laid out.
+// Where the window's font is larger than the layout's 11 pixels, the whole
+// layout first grows in the same proportion (every position and size), and
+// the fit then works on that.
 QSize GrowToFitText(QWidget* window);
+
+// The font size, in pixels, that the layouts are drawn for.
+constexpr int kLayoutFontPixels = 11;
 
 // Names the widest text that a control will show, where that is not its
 // text now: the fit gives it room for this instead.
