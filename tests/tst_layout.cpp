@@ -259,6 +259,8 @@ private slots:
     void cleanup();
     void windowsFitTheirText_data();
     void windowsFitTheirText();
+    void rightToLeftMirrors_data();
+    void rightToLeftMirrors();
 };
 
 void TestLayout::initTestCase() {
@@ -367,6 +369,77 @@ void TestLayout::windowsFitTheirText() {
             QVERIFY2(over(w, other) || over(other, w),
                      qPrintable(Describe(w) + " overlaps " + Describe(other)));
         }
+    }
+}
+
+void TestLayout::rightToLeftMirrors_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<WindowMaker>("make");
+    QTest::addColumn<bool>("mirrored");
+    const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
+    QTest::newRow("main window") << forms + "ColorFormUnit.ui"
+                                 << WindowMaker([](QWidget*) { return new TColorForm; }) << true;
+    QTest::newRow("About box") << forms + "AboutFormUnit.ui"
+                               << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); })
+                               << true;
+    QTest::newRow("licence") << forms + "LicenceFormUnit.ui"
+                             << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); })
+                             << true;
+    // The prompt stays at the top left, where the capture's rules put it.
+    QTest::newRow("capture prompt")
+        << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
+               auto* capture = new TCaptureForm(owner);
+               capture->setGeometry(owner->screen()->geometry());
+               return capture;
+           })
+        << false;
+}
+
+// Right to left, a window is the mirror image of itself left to right, at
+// the same size: every control at the mirror of its place within its parent.
+void TestLayout::rightToLeftMirrors() {
+    QFETCH(QString, layout);
+    QFETCH(WindowMaker, make);
+    QFETCH(bool, mirrored);
+    const QHash<QString, Drawn> drawn = ReadLayout(layout);
+    QVERIFY2(drawn.size() > 2, qPrintable(layout));
+    auto lay = [&](Qt::LayoutDirection direction) {
+        QGuiApplication::setLayoutDirection(direction);
+        FormDriver d;
+        std::unique_ptr<QWidget> window(make(d.form()));
+        window->show();
+        QHash<QString, QRect> places;
+        places.insert(QString(), QRect(QPoint(), window->size()));
+        for (QWidget* w : Controls(window.get(), drawn))
+            places.insert(w->objectName(), w->geometry());
+        QHash<QString, int> parentWidths;
+        for (QWidget* w : Controls(window.get(), drawn))
+            parentWidths.insert(w->objectName(), w->parentWidget()->width());
+        return std::make_pair(places, parentWidths);
+    };
+    const auto [leftToRight, widths] = lay(Qt::LeftToRight);
+    const auto rightToLeft = lay(Qt::RightToLeft).first;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QVERIFY(leftToRight.size() > 2);
+    QCOMPARE(rightToLeft.keys().size(), leftToRight.keys().size());
+    QCOMPARE(rightToLeft.value(QString()).size(), leftToRight.value(QString()).size());
+    for (auto it = leftToRight.cbegin(); it != leftToRight.cend(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        QRect expected = it.value();
+        if (mirrored)
+            expected.moveLeft(widths.value(it.key()) - expected.x() - expected.width());
+        const QRect got = rightToLeft.value(it.key());
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("%1: %2,%3 %4x%5, mirrored %6,%7 %8x%9")
+                                                 .arg(it.key())
+                                                 .arg(got.x())
+                                                 .arg(got.y())
+                                                 .arg(got.width())
+                                                 .arg(got.height())
+                                                 .arg(expected.x())
+                                                 .arg(expected.y())
+                                                 .arg(expected.width())
+                                                 .arg(expected.height())));
     }
 }
 
