@@ -39,6 +39,8 @@ constexpr int kCaretWidth = 1;
 constexpr int kLineEditSpare = 1;
 // Space kept between a grown control and the next one beside or below it.
 constexpr int kGap = 2;
+// Controls this close (or closer) on one line belong together.
+constexpr int kAttached = 3;
 // Space kept inside a group box or panel, and inside the window.
 constexpr int kInnerMargin = 2;
 constexpr int kWindowMargin = 4;
@@ -90,6 +92,9 @@ struct Node {
     bool container;
     int lo[2];
     int hi[2];
+    // The edges as laid out (and scaled), before the fit moved anything.
+    int laidLo[2];
+    int laidHi[2];
 };
 
 class Fitter {
@@ -97,14 +102,12 @@ public:
     // The layout as it stands, every edge taken `scale` times (rounded, so
     // that what lies inside a container stays inside it).
     Fitter(QWidget* window, qreal scale) : scale_(scale) {
-        nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}});
+        nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}, {}, {}});
         Collect(0);
-        if (scale != 1) {
-            for (Node& n : nodes_) {
-                for (int axis = 0; axis < 2; ++axis) {
-                    n.lo[axis] = qRound(n.lo[axis] * scale);
-                    n.hi[axis] = qRound(n.hi[axis] * scale);
-                }
+        for (Node& n : nodes_) {
+            for (int axis = 0; axis < 2; ++axis) {
+                n.laidLo[axis] = n.lo[axis] = qRound(n.lo[axis] * scale);
+                n.laidHi[axis] = n.hi[axis] = qRound(n.hi[axis] * scale);
             }
         }
     }
@@ -125,6 +128,11 @@ public:
                 continue;
             FitOne(i, axis, axis == 0 ? need.width() : need.height());
         }
+        KeepButtonsAlike(axis);
+        if (axis == 0) {
+            KeepTogether();
+            SpreadRows();
+        }
     }
 
     // Gives every control its new place; returns the window's new size. In
@@ -144,6 +152,133 @@ public:
     }
 
 private:
+    // Buttons of one container that were laid out alike on `axis` (a column
+    // of one width, a row of one height) stay alike: all take the size of
+    // the one that needed the most.
+    void KeepButtonsAlike(int axis) {
+        for (int i = 1; i < int(nodes_.size()); ++i) {
+            if (!qobject_cast<const QPushButton*>(nodes_[i].widget))
+                continue;
+            int most = 0;
+            std::vector<int> alike;
+            for (int j = 1; j < int(nodes_.size()); ++j) {
+                if (nodes_[j].parent == nodes_[i].parent &&
+                    qobject_cast<const QPushButton*>(nodes_[j].widget) &&
+                    LaidSize(j, axis) == LaidSize(i, axis)) {
+                    alike.push_back(j);
+                    most = std::max(most, nodes_[j].hi[axis] - nodes_[j].lo[axis]);
+                }
+            }
+            if (alike.front() != i)
+                continue; // each group once, from its first button
+            for (const int j : alike)
+                FitOne(j, axis, most);
+        }
+    }
+
+    // Controls laid out side by side (kAttached pixels apart or less, on one
+    // line, like a row of buttons) belong together. Where a band opened for
+    // another's sake went between them, the ones before it follow the one
+    // after, right up to it again, once the gap has more than doubled (a
+    // pixel or two more is left as it is).
+    void KeepTogether() {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int i = 1; i < int(nodes_.size()); ++i) {
+                const int next = AttachedAfter(i);
+                if (next < 0)
+                    continue;
+                Node& n = nodes_[i];
+                const int laidGap = nodes_[next].laidLo[0] - n.laidHi[0];
+                const int shift = nodes_[next].lo[0] - n.hi[0] - laidGap;
+                if (shift > laidGap + 2) {
+                    n.lo[0] += shift;
+                    n.hi[0] += shift;
+                    moved = true;
+                }
+            }
+        }
+    }
+
+    // The control laid out just after `i` across and attached to it, with
+    // nothing else now between them; -1 if none.
+    int AttachedAfter(int i) const {
+        const Node& c = nodes_[i];
+        if (c.container)
+            return -1;
+        for (int j = 1; j < int(nodes_.size()); ++j) {
+            const Node& o = nodes_[j];
+            if (j == i || o.parent != c.parent || o.container)
+                continue;
+            const bool sameLine = o.laidLo[1] < c.laidHi[1] && c.laidLo[1] < o.laidHi[1];
+            const int gap = o.laidLo[0] - c.laidHi[0];
+            if (!sameLine || gap < 0 || gap > kAttached)
+                continue;
+            for (int k = 1; k < int(nodes_.size()); ++k) {
+                const Node& b = nodes_[k];
+                if (k != i && k != j && b.parent == c.parent && b.lo[1] < c.hi[1] &&
+                    c.lo[1] < b.hi[1] && b.hi[0] > c.hi[0] && b.lo[0] < o.lo[0])
+                    return -1;
+            }
+            return j;
+        }
+        return -1;
+    }
+
+    // A row of like controls that fills a container as laid out (the color
+    // slots in their group box) spreads evenly over it when the container
+    // has grown for another's sake, keeping its margins at both ends.
+    void SpreadRows() {
+        for (int c = 0; c < int(nodes_.size()); ++c) {
+            std::vector<int> row;
+            for (int j = 1; j < int(nodes_.size()); ++j) {
+                if (nodes_[j].parent == c)
+                    row.push_back(j);
+            }
+            if (row.size() < 3 || !IsEvenRow(row))
+                continue;
+            const Node& box = nodes_[c];
+            const Node& first = nodes_[row.front()];
+            const Node& last = nodes_[row.back()];
+            const int endMargin = box.laidHi[0] - last.laidHi[0];
+            const int width = first.hi[0] - first.lo[0];
+            const int span = box.hi[0] - endMargin - first.lo[0] - width;
+            // Only where the room left at the end is more than twice the
+            // laid-out margin (a few pixels more are left as they are), and
+            // only ever wider.
+            if (box.hi[0] - last.hi[0] <= 2 * endMargin || span <= last.lo[0] - first.lo[0])
+                continue;
+            const int start = first.lo[0];
+            const int count = int(row.size()) - 1;
+            for (int k = 0; k <= count; ++k) {
+                Node& n = nodes_[row[std::size_t(k)]];
+                n.lo[0] = start + (span * k + count / 2) / count;
+                n.hi[0] = n.lo[0] + width;
+            }
+        }
+    }
+
+    // Controls of one size in one line across, at even steps, ordered by
+    // their place.
+    bool IsEvenRow(std::vector<int>& row) const {
+        std::sort(row.begin(), row.end(),
+                  [&](int a, int b) { return nodes_[a].laidLo[0] < nodes_[b].laidLo[0]; });
+        const Node& first = nodes_[row[0]];
+        const int step = nodes_[row[1]].laidLo[0] - first.laidLo[0];
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            const Node& n = nodes_[row[k]];
+            if (n.container || n.laidLo[1] != first.laidLo[1] ||
+                LaidSize(row[k], 0) != LaidSize(row[0], 0) ||
+                LaidSize(row[k], 1) != LaidSize(row[0], 1) ||
+                n.laidLo[0] - first.laidLo[0] != step * int(k) ||
+                n.hi[0] - n.lo[0] != LaidSize(row[k], 0))
+                return false;
+        }
+        return step > LaidSize(row[0], 0);
+    }
+
+    int LaidSize(int i, int axis) const { return nodes_[i].laidHi[axis] - nodes_[i].laidLo[axis]; }
+
     void Collect(int parent) {
         QWidget* pw = nodes_[parent].widget;
         for (QWidget* child : pw->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -156,7 +291,8 @@ private:
                 g.setSize(label->LaidOutSize());
             const int x = nodes_[parent].lo[0] + g.x();
             const int y = nodes_[parent].lo[1] + g.y();
-            nodes_.push_back({child, parent, false, {x, y}, {x + g.width(), y + g.height()}});
+            nodes_.push_back(
+                {child, parent, false, {x, y}, {x + g.width(), y + g.height()}, {}, {}});
             const int added = int(nodes_.size()) - 1;
             if (MayHoldControls(child))
                 Collect(added);
