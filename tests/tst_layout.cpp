@@ -246,6 +246,53 @@ QString TextRoom(QWidget* w, int layoutHeight) {
     return {};
 }
 
+// Whether a grown window still looks designed, or what breaks it: buttons
+// laid out alike keep one width; controls laid out side by side (3 px apart
+// or less) stay close, at most twice their gap (scaled with the face) and a
+// pixel or two more; a row of like controls keeps even steps.
+QString Proportions(const QList<QWidget*>& controls, const QHash<QString, Drawn>& drawn,
+                    int facePixels) {
+    const qreal scale = qMax(1.0, facePixels / 11.0);
+    for (QWidget* a : controls) {
+        const QRect la = drawn.value(a->objectName()).geometry;
+        for (QWidget* b : controls) {
+            const QRect lb = drawn.value(b->objectName()).geometry;
+            if (a == b || a->parentWidget() != b->parentWidget())
+                continue;
+            if (qobject_cast<QPushButton*>(a) && qobject_cast<QPushButton*>(b) &&
+                la.width() == lb.width() && a->width() != b->width())
+                return QStringLiteral("%1 and %2 were laid out alike")
+                    .arg(Describe(a), Describe(b));
+            const int laidGap = lb.x() - (la.x() + la.width());
+            const bool sameLine = la.top() <= lb.bottom() && lb.top() <= la.bottom();
+            if (sameLine && laidGap >= 0 && laidGap <= 3 && !HoldsControls(a, controls) &&
+                !HoldsControls(b, controls)) {
+                const QRect ga = AsDrawn(a), gb = AsDrawn(b);
+                if (gb.x() - (ga.x() + ga.width()) > qRound(2 * laidGap * scale) + 2)
+                    return QStringLiteral("%1 and %2 drifted apart").arg(Describe(a), Describe(b));
+            }
+        }
+    }
+    // The slots: seven panels of one parent, at even steps.
+    QList<QWidget*> slotPanels;
+    for (QWidget* w : controls) {
+        if (w->objectName().startsWith(QLatin1String("SAvedColor")))
+            slotPanels << w;
+    }
+    std::sort(slotPanels.begin(), slotPanels.end(),
+              [](QWidget* a, QWidget* b) { return AsDrawn(a).x() < AsDrawn(b).x(); });
+    for (int i = 2; i < slotPanels.size(); ++i) {
+        const int step = AsDrawn(slotPanels[i]).x() - AsDrawn(slotPanels[i - 1]).x();
+        const int before = AsDrawn(slotPanels[i - 1]).x() - AsDrawn(slotPanels[i - 2]).x();
+        if (qAbs(step - before) > 1)
+            return QStringLiteral("%1: uneven steps %2 and %3")
+                .arg(Describe(slotPanels[i]))
+                .arg(before)
+                .arg(step);
+    }
+    return {};
+}
+
 using WindowMaker = std::function<QWidget*(QWidget* owner)>;
 
 } // namespace
@@ -336,6 +383,8 @@ void TestLayout::windowsFitTheirText() {
 
     const QList<QWidget*> controls = Controls(window.get(), drawn);
     QVERIFY(controls.size() >= 2);
+    const QString proportions = Proportions(controls, drawn, window->font().pixelSize());
+    QVERIFY2(proportions.isEmpty(), qPrintable(proportions));
     for (QWidget* w : controls) {
         const Drawn at = drawn.value(w->objectName());
         const QRect g = AsDrawn(w);

@@ -39,7 +39,8 @@ constexpr int kCaretWidth = 1;
 constexpr int kLineEditSpare = 1;
 // Space kept between a grown control and the next one beside or below it.
 constexpr int kGap = 2;
-// Controls this close (or closer) on one line belong together.
+// Controls this close (or closer) on one line belong together, in the
+// layout's pixels.
 constexpr int kAttached = 3;
 // Space kept inside a group box or panel, and inside the window.
 constexpr int kInnerMargin = 2;
@@ -212,7 +213,7 @@ private:
                 continue;
             const bool sameLine = o.laidLo[1] < c.laidHi[1] && c.laidLo[1] < o.laidHi[1];
             const int gap = o.laidLo[0] - c.laidHi[0];
-            if (!sameLine || gap < 0 || gap > kAttached)
+            if (!sameLine || gap < 0 || gap > qRound(kAttached * scale_))
                 continue;
             for (int k = 1; k < int(nodes_.size()); ++k) {
                 const Node& b = nodes_[k];
