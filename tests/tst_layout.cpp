@@ -295,6 +295,31 @@ QString Proportions(const QList<QWidget*>& controls, const QHash<QString, Drawn>
 
 using WindowMaker = std::function<QWidget*(QWidget* owner)>;
 
+// Every window of the program with its layout file.
+struct LaidOutWindow {
+    QString name;
+    QString layout;
+    WindowMaker make;
+};
+
+QList<LaidOutWindow> Windows() {
+    const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
+    return {
+        {"main window", forms + "ColorFormUnit.ui", [](QWidget*) { return new TColorForm; }},
+        {"About box", forms + "AboutFormUnit.ui",
+         [](QWidget* owner) { return new TAboutBox(owner); }},
+        {"licence", forms + "LicenceFormUnit.ui",
+         [](QWidget* owner) { return new TLicenceForm(owner); }},
+        {"capture prompt", forms + "CaptureFormUnit.ui",
+         [](QWidget* owner) {
+             auto* capture = new TCaptureForm(owner);
+             // As it shows: over the whole screen.
+             capture->setGeometry(owner->screen()->geometry());
+             return capture;
+         }},
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(WindowMaker)
@@ -338,28 +363,12 @@ void TestLayout::windowsFitTheirText_data() {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<WindowMaker>("make");
     QTest::addColumn<QString>("language");
-    const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
     // English first, under the rows' plain names.
     const QStringList languages = QStringList{QString()} + BuiltInLanguages();
     for (const QString& language : languages) {
         const QString suffix = language.isEmpty() ? QString() : QLatin1Char(' ') + language;
-        QTest::newRow(qPrintable("main window" + suffix))
-            << forms + "ColorFormUnit.ui" << WindowMaker([](QWidget*) { return new TColorForm; })
-            << language;
-        QTest::newRow(qPrintable("About box" + suffix))
-            << forms + "AboutFormUnit.ui"
-            << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); }) << language;
-        QTest::newRow(qPrintable("licence" + suffix))
-            << forms + "LicenceFormUnit.ui"
-            << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); }) << language;
-        QTest::newRow(qPrintable("capture prompt" + suffix))
-            << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
-                   auto* capture = new TCaptureForm(owner);
-                   // As it shows: over the whole screen.
-                   capture->setGeometry(owner->screen()->geometry());
-                   return capture;
-               })
-            << language;
+        for (const LaidOutWindow& w : Windows())
+            QTest::newRow(qPrintable(w.name + suffix)) << w.layout << w.make << language;
     }
 }
 
@@ -425,23 +434,11 @@ void TestLayout::rightToLeftMirrors_data() {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<WindowMaker>("make");
     QTest::addColumn<bool>("mirrored");
-    const QString forms = QStringLiteral(KROMLO_SOURCE_DIR "/src/forms/");
-    QTest::newRow("main window") << forms + "ColorFormUnit.ui"
-                                 << WindowMaker([](QWidget*) { return new TColorForm; }) << true;
-    QTest::newRow("About box") << forms + "AboutFormUnit.ui"
-                               << WindowMaker([](QWidget* owner) { return new TAboutBox(owner); })
-                               << true;
-    QTest::newRow("licence") << forms + "LicenceFormUnit.ui"
-                             << WindowMaker([](QWidget* owner) { return new TLicenceForm(owner); })
-                             << true;
-    // The prompt stays at the top left, where the capture's rules put it.
-    QTest::newRow("capture prompt")
-        << forms + "CaptureFormUnit.ui" << WindowMaker([](QWidget* owner) {
-               auto* capture = new TCaptureForm(owner);
-               capture->setGeometry(owner->screen()->geometry());
-               return capture;
-           })
-        << false;
+    for (const LaidOutWindow& w : Windows()) {
+        // The prompt stays at the top left, where the capture's rules put it.
+        QTest::newRow(qPrintable(w.name))
+            << w.layout << w.make << (w.name != QLatin1String("capture prompt"));
+    }
 }
 
 // Right to left, a window is the mirror image of itself left to right, at
