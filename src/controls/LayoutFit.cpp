@@ -417,8 +417,8 @@ QSize TextNeed(const QWidget* w) {
         if (box->title().isEmpty())
             return {};
         // Measured left to right: the room is the same either way, and a
-        // style may place a right-to-left title beyond the box's edge (adwaita-qt
-        // reports it 14 px further right than it draws it).
+        // style may report a right-to-left title beyond the box's edge
+        // (adwaita-qt: 14 px right of the mirror of its left-to-right place).
         QStyleOptionGroupBox option;
         option.initFrom(box);
         option.direction = Qt::LeftToRight;
