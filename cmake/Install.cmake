@@ -54,6 +54,7 @@ if(KROMLO_SCREENSHOTS AND NOT KROMLO_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
         set(KROMLO_SCREENSHOTS_DIR "${PROJECT_BINARY_DIR}/screenshots")
         add_custom_command(
             OUTPUT "${KROMLO_SCREENSHOTS_DIR}/main-window.png" "${KROMLO_SCREENSHOTS_DIR}/capture.png"
+                "${KROMLO_SCREENSHOTS_DIR}/main-window-light.png"
             COMMAND bash "${PROJECT_SOURCE_DIR}/tools/screenshots.sh" $<TARGET_FILE:kromlo>
                 "${KROMLO_SCREENSHOTS_DIR}" "${PROJECT_SOURCE_DIR}/tests/fonts/narrow.conf"
             DEPENDS kromlo "${PROJECT_SOURCE_DIR}/tools/screenshots.sh"
@@ -62,6 +63,14 @@ if(KROMLO_SCREENSHOTS AND NOT KROMLO_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
             VERBATIM)
         add_custom_target(kromlo_screenshots ALL
             DEPENDS "${KROMLO_SCREENSHOTS_DIR}/main-window.png" "${KROMLO_SCREENSHOTS_DIR}/capture.png")
+        # The README shows the main window on a light and a dark palette
+        # (docs/screenshots/): the test command checks that they are still
+        # what the program shows.
+        if(TARGET tst_layout)
+            add_test(NAME readme_screenshots
+                COMMAND bash "${PROJECT_SOURCE_DIR}/tests/readme_screenshots.sh"
+                    "${KROMLO_SCREENSHOTS_DIR}" "${PROJECT_SOURCE_DIR}/docs/screenshots")
+        endif()
     else()
         message(WARNING "No screenshots: Xvfb, xdotool or ImageMagick's import is missing")
     endif()

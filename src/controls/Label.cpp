@@ -1,5 +1,7 @@
 #include "controls/Label.h"
 
+#include "controls/ReadableColor.h"
+
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
@@ -75,6 +77,8 @@ bool TLabel::event(QEvent* e) {
     const bool handled = QLabel::event(e);
     if (e->type() == QEvent::FontChange || e->type() == QEvent::Polish)
         fitToCaption();
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange)
+        applyLinkColor();
     return handled;
 }
 
@@ -111,10 +115,30 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TLabel::ShowAsLink() {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    setPalette(p);
+    link_ = true;
+    applyLinkColor();
     QFont f = font();
     f.setUnderline(true);
     setFont(f);
+}
+
+// The palette's link color (blue on the default palette) where it reads on
+// the window; else a lighter or darker blue that does. Set again whenever the
+// palette changes: the comparison first keeps the change that setting the
+// palette raises from going round.
+void TLabel::applyLinkColor() {
+    if (!link_)
+        return;
+    QPalette p = palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor color =
+            ReadableOn(p.color(group, QPalette::Link), p.color(group, QPalette::Window));
+        if (p.color(group, QPalette::WindowText) != color) {
+            p.setColor(group, QPalette::WindowText, color);
+            changed = true;
+        }
+    }
+    if (changed)
+        setPalette(p);
 }

@@ -19,7 +19,9 @@ public:
     // its place in the window's layout.
     QSize LaidOutSize() const { return laidOut_.isValid() ? laidOut_ : size(); }
     QSize sizeHint() const override;
-    // Drawn as a link: blue and underlined.
+    // Drawn as a link: underlined, in the palette's link color (blue on the
+    // default palette), made lighter or darker where that would not read on
+    // the window; it follows every change of the palette.
     void ShowAsLink();
 
 signals:
@@ -35,7 +37,9 @@ protected:
 
 private:
     void fitToCaption();
+    void applyLinkColor();
     bool autoSize_ = false;
+    bool link_ = false;
     QSize laidOut_;
     bool pressed_ = false;
 };

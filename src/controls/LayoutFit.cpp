@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTextLayout>
 #include <QWidget>
@@ -31,10 +32,16 @@ namespace {
 // Room a push button's bevel and padding take around its caption, in pixels.
 constexpr int kButtonPadX = 8;
 constexpr int kButtonPadY = 6;
-// A line edit's text margins, its caret and a pixel to spare.
-constexpr int kLineEditPadX = 6;
+// A line edit keeps this much inside its contents on each side, and its
+// caret stands after the text, with a pixel to spare.
+constexpr int kLineEditMargin = 2;
+constexpr int kCaretWidth = 1;
+constexpr int kLineEditSpare = 1;
 // Space kept between a grown control and the next one beside or below it.
 constexpr int kGap = 2;
+// Controls this close (or closer) on one line belong together, in the
+// layout's pixels.
+constexpr int kAttached = 3;
 // Space kept inside a group box or panel, and inside the window.
 constexpr int kInnerMargin = 2;
 constexpr int kWindowMargin = 4;
@@ -86,13 +93,24 @@ struct Node {
     bool container;
     int lo[2];
     int hi[2];
+    // The edges as laid out (and scaled), before the fit moved anything.
+    int laidLo[2];
+    int laidHi[2];
 };
 
 class Fitter {
 public:
-    explicit Fitter(QWidget* window) {
-        nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}});
+    // The layout as it stands, every edge taken `scale` times (rounded, so
+    // that what lies inside a container stays inside it).
+    Fitter(QWidget* window, qreal scale) : scale_(scale) {
+        nodes_.push_back({window, -1, true, {0, 0}, {window->width(), window->height()}, {}, {}});
         Collect(0);
+        for (Node& n : nodes_) {
+            for (int axis = 0; axis < 2; ++axis) {
+                n.laidLo[axis] = n.lo[axis] = qRound(n.lo[axis] * scale);
+                n.laidHi[axis] = n.hi[axis] = qRound(n.hi[axis] * scale);
+            }
+        }
     }
 
     void Fit(int axis) {
@@ -110,6 +128,11 @@ public:
             if (!need.isValid())
                 continue;
             FitOne(i, axis, axis == 0 ? need.width() : need.height());
+        }
+        KeepButtonsAlike(axis);
+        if (axis == 0) {
+            KeepTogether();
+            SpreadRows();
         }
     }
 
@@ -130,6 +153,133 @@ public:
     }
 
 private:
+    // Buttons of one container that were laid out alike on `axis` (a column
+    // of one width, a row of one height) stay alike: all take the size of
+    // the one that needed the most.
+    void KeepButtonsAlike(int axis) {
+        for (int i = 1; i < int(nodes_.size()); ++i) {
+            if (!qobject_cast<const QPushButton*>(nodes_[i].widget))
+                continue;
+            int most = 0;
+            std::vector<int> alike;
+            for (int j = 1; j < int(nodes_.size()); ++j) {
+                if (nodes_[j].parent == nodes_[i].parent &&
+                    qobject_cast<const QPushButton*>(nodes_[j].widget) &&
+                    LaidSize(j, axis) == LaidSize(i, axis)) {
+                    alike.push_back(j);
+                    most = std::max(most, nodes_[j].hi[axis] - nodes_[j].lo[axis]);
+                }
+            }
+            if (alike.front() != i)
+                continue; // each group once, from its first button
+            for (const int j : alike)
+                FitOne(j, axis, most);
+        }
+    }
+
+    // Controls laid out side by side (kAttached pixels apart or less, on one
+    // line, like a row of buttons) belong together. Where a band opened for
+    // another's sake went between them, the ones before it follow the one
+    // after, right up to it again, once the gap has more than doubled (a
+    // pixel or two more is left as it is).
+    void KeepTogether() {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int i = 1; i < int(nodes_.size()); ++i) {
+                const int next = AttachedAfter(i);
+                if (next < 0)
+                    continue;
+                Node& n = nodes_[i];
+                const int laidGap = nodes_[next].laidLo[0] - n.laidHi[0];
+                const int shift = nodes_[next].lo[0] - n.hi[0] - laidGap;
+                if (shift > laidGap + 2) {
+                    n.lo[0] += shift;
+                    n.hi[0] += shift;
+                    moved = true;
+                }
+            }
+        }
+    }
+
+    // The control laid out just after `i` across and attached to it, with
+    // nothing else now between them; -1 if none.
+    int AttachedAfter(int i) const {
+        const Node& c = nodes_[i];
+        if (c.container)
+            return -1;
+        for (int j = 1; j < int(nodes_.size()); ++j) {
+            const Node& o = nodes_[j];
+            if (j == i || o.parent != c.parent || o.container)
+                continue;
+            const bool sameLine = o.laidLo[1] < c.laidHi[1] && c.laidLo[1] < o.laidHi[1];
+            const int gap = o.laidLo[0] - c.laidHi[0];
+            if (!sameLine || gap < 0 || gap > qRound(kAttached * scale_))
+                continue;
+            for (int k = 1; k < int(nodes_.size()); ++k) {
+                const Node& b = nodes_[k];
+                if (k != i && k != j && b.parent == c.parent && b.lo[1] < c.hi[1] &&
+                    c.lo[1] < b.hi[1] && b.hi[0] > c.hi[0] && b.lo[0] < o.lo[0])
+                    return -1;
+            }
+            return j;
+        }
+        return -1;
+    }
+
+    // A row of like controls that fills a container as laid out (the color
+    // slots in their group box) spreads evenly over it when the container
+    // has grown for another's sake, keeping its margins at both ends.
+    void SpreadRows() {
+        for (int c = 0; c < int(nodes_.size()); ++c) {
+            std::vector<int> row;
+            for (int j = 1; j < int(nodes_.size()); ++j) {
+                if (nodes_[j].parent == c)
+                    row.push_back(j);
+            }
+            if (row.size() < 3 || !IsEvenRow(row))
+                continue;
+            const Node& box = nodes_[c];
+            const Node& first = nodes_[row.front()];
+            const Node& last = nodes_[row.back()];
+            const int endMargin = box.laidHi[0] - last.laidHi[0];
+            const int width = first.hi[0] - first.lo[0];
+            const int span = box.hi[0] - endMargin - first.lo[0] - width;
+            // Only where the room left at the end is more than twice the
+            // laid-out margin (a few pixels more are left as they are), and
+            // only ever wider.
+            if (box.hi[0] - last.hi[0] <= 2 * endMargin || span <= last.lo[0] - first.lo[0])
+                continue;
+            const int start = first.lo[0];
+            const int count = int(row.size()) - 1;
+            for (int k = 0; k <= count; ++k) {
+                Node& n = nodes_[row[std::size_t(k)]];
+                n.lo[0] = start + (span * k + count / 2) / count;
+                n.hi[0] = n.lo[0] + width;
+            }
+        }
+    }
+
+    // Controls of one size in one line across, at even steps, ordered by
+    // their place.
+    bool IsEvenRow(std::vector<int>& row) const {
+        std::sort(row.begin(), row.end(),
+                  [&](int a, int b) { return nodes_[a].laidLo[0] < nodes_[b].laidLo[0]; });
+        const Node& first = nodes_[row[0]];
+        const int step = nodes_[row[1]].laidLo[0] - first.laidLo[0];
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            const Node& n = nodes_[row[k]];
+            if (n.container || n.laidLo[1] != first.laidLo[1] ||
+                LaidSize(row[k], 0) != LaidSize(row[0], 0) ||
+                LaidSize(row[k], 1) != LaidSize(row[0], 1) ||
+                n.laidLo[0] - first.laidLo[0] != step * int(k) ||
+                n.hi[0] - n.lo[0] != LaidSize(row[k], 0))
+                return false;
+        }
+        return step > LaidSize(row[0], 0);
+    }
+
+    int LaidSize(int i, int axis) const { return nodes_[i].laidHi[axis] - nodes_[i].laidLo[axis]; }
+
     void Collect(int parent) {
         QWidget* pw = nodes_[parent].widget;
         for (QWidget* child : pw->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -142,7 +292,8 @@ private:
                 g.setSize(label->LaidOutSize());
             const int x = nodes_[parent].lo[0] + g.x();
             const int y = nodes_[parent].lo[1] + g.y();
-            nodes_.push_back({child, parent, false, {x, y}, {x + g.width(), y + g.height()}});
+            nodes_.push_back(
+                {child, parent, false, {x, y}, {x + g.width(), y + g.height()}, {}, {}});
             const int added = int(nodes_.size()) - 1;
             if (MayHoldControls(child))
                 Collect(added);
@@ -175,8 +326,11 @@ private:
                 continue;
             const Node& o = nodes_[j];
             if (IsAncestor(j, i) || (o.container && Contains(j, i))) {
+                // The far edge of its contents as laid out (and scaled).
                 const QRect inside = o.widget->contentsRect();
-                const int end = o.lo[axis] + (axis == 0 ? inside.right() : inside.bottom()) + 1;
+                const int end =
+                    o.lo[axis] +
+                    qRound(((axis == 0 ? inside.right() : inside.bottom()) + 1) * scale_);
                 limit = std::min(limit, end - (j == 0 ? kWindowMargin : kInnerMargin));
                 continue;
             }
@@ -224,6 +378,7 @@ private:
     }
 
     std::vector<Node> nodes_;
+    qreal scale_;
 };
 
 } // namespace
@@ -261,21 +416,40 @@ QSize TextNeed(const QWidget* w) {
     if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
         if (box->title().isEmpty())
             return {};
+        // Measured left to right: the room is the same either way, and a
+        // style may report a right-to-left title beyond the box's edge
+        // (adwaita-qt: 14 px right of the mirror of its left-to-right place).
         QStyleOptionGroupBox option;
         option.initFrom(box);
+        option.direction = Qt::LeftToRight;
         option.text = box->title();
         option.textAlignment = box->alignment();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         option.lineWidth = 1;
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                          QStyle::SC_GroupBoxLabel, box);
-        // As much room after the title as before it; the title starts at the
-        // right in a right-to-left language.
-        const int before = box->isRightToLeft() ? box->width() - 1 - title.right() : title.left();
-        return {title.width() + 2 * before, 0};
+        // As much room after the title as before it.
+        return {title.width() + 2 * title.left(), 0};
     }
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return {fm.horizontalAdvance(FitText(w, edit->text())) + kLineEditPadX, fm.height()};
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // Around the text: what the style's frame takes (the contents
+        // rectangle it gives for the edit's present size), the text margins
+        // (a style may set its own), the edit's own margin each side and the
+        // caret.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth =
+            edit->hasFrame()
+                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                : 0;
+        const QRect inside =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins margins = edit->textMargins();
+        const int around = edit->width() - inside.width() + margins.left() + margins.right() +
+                           2 * kLineEditMargin + kCaretWidth + kLineEditSpare;
+        return {fm.horizontalAdvance(FitText(w, edit->text())) + around, fm.height()};
+    }
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
         const int frame = 2 * memo->frameWidth();
         const int margin = 2 * qCeil(memo->document()->documentMargin());
@@ -299,7 +473,11 @@ QSize TextNeed(const QWidget* w) {
 } // namespace
 
 QSize GrowToFitText(QWidget* window) {
-    Fitter fitter(window);
+    // A face larger than the layout's is the user's choice of a larger text:
+    // the whole layout grows with it first, so that it keeps its proportions.
+    const int pixels = window->font().pixelSize();
+    const qreal scale = pixels > kLayoutFontPixels ? qreal(pixels) / kLayoutFontPixels : 1;
+    Fitter fitter(window, scale);
     fitter.Fit(0);
     // Heights come second: a memo's wrapped text depends on its final width.
     const QSize across = fitter.Apply();

@@ -22,7 +22,19 @@ class QWidget;
 //   overlap and none leaves its container.
 // A label that sizes itself to its caption keeps that size, even when it is
 // smaller than laid out.
+// A grown window keeps its design: buttons of one container laid out at one
+// width (or height) keep one, the widest they need; across, controls laid out
+// side by side (3 px apart or less) close up again where a band went between
+// them and more than doubled their gap, and a row of like controls at even
+// steps spreads over a container that grew for another's sake and left more
+// than twice its end margin empty.
+// Where the window's font is larger than the layout's 11 pixels, the whole
+// layout first grows in the same proportion (every position and size), and
+// the fit then works on that.
 QSize GrowToFitText(QWidget* window);
+
+// The font size, in pixels, that the layouts are drawn for.
+constexpr int kLayoutFontPixels = 11;
 
 // Names the widest text that a control will show, where that is not its
 // text now: the fit gives it room for this instead.

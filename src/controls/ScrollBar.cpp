@@ -1,9 +1,30 @@
 #include "controls/ScrollBar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
+
+namespace {
+
+// The style that draws a bar whole where the desktop's would not: Qt's own,
+// which every Qt has, and which colors itself from the bar's palette, so it
+// sits in a dark window as well as in a light one. One for all bars, owned by
+// the application.
+QStyle* WholeBarStyle() {
+    static QStyle* const style = [] {
+        QStyle* s = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (s)
+            s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+} // namespace
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::WheelFocus);
@@ -50,6 +71,37 @@ void TScrollBar::wheelEvent(QWheelEvent* e) {
     if (window()->focusWidget() != this)
         setFocus(Qt::MouseFocusReason);
     QScrollBar::wheelEvent(e);
+}
+
+bool TScrollBar::event(QEvent* e) {
+    const bool handled = QScrollBar::event(e);
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+        KeepWhole();
+    return handled;
+}
+
+bool TScrollBar::DrawsWhole() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    auto part = [&](QStyle::SubControl sc) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, sc, this);
+    };
+    const QRect groove = part(QStyle::SC_ScrollBarGroove);
+    const int across = orientation() == Qt::Horizontal ? groove.height() : groove.width();
+    const int thickness = orientation() == Qt::Horizontal ? height() : width();
+    return !part(QStyle::SC_ScrollBarAddLine).isEmpty() &&
+           !part(QStyle::SC_ScrollBarSubLine).isEmpty() && 2 * across >= thickness;
+}
+
+// Some desktop styles draw a scroll bar as a thin line with no arrows, meant
+// to widen under the mouse (adwaita-qt draws 1 or 2 pixels at the layout's
+// height): no track to click beside the thumb, nothing to aim the arrows at.
+// Such a bar is drawn by a style that shows it whole.
+void TScrollBar::KeepWhole() {
+    if (style() == WholeBarStyle() || DrawsWhole() || !WholeBarStyle())
+        return;
+    setStyle(WholeBarStyle());
 }
 
 // The styles draw no focus on a scroll bar, so a focused one would look like

@@ -96,7 +96,9 @@ void TColorForm::FitToFont() {
     // The layout was drawn for a narrow 11-pixel face; where a wider one
     // stands in, the window grows so that every caption and field shows in
     // full. The hex field has no margins of its own and must show any six
-    // hex digits, the decimal fields any three digits.
+    // hex digits, the decimal fields any three digits. The style has its say
+    // first (some give line edits margins of their own when they polish them).
+    HEXEdit->ensurePolished();
     HEXEdit->setTextMargins(0, 0, 0, 0);
     SetFitText(HEXEdit, WidestText(HEXEdit->font(), u"0123456789ABCDEF", 6));
     for (TCurrencyEdit* field : {R_Edit, G_Edit, B_Edit})

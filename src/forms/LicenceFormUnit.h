@@ -9,4 +9,10 @@ class TLicenceForm : public TModalForm, public Ui::TLicenceForm {
     Q_OBJECT
 public:
     explicit TLicenceForm(QWidget* owner);
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void ApplyMemoColors();
 };

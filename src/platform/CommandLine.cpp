@@ -100,6 +100,10 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+    // Qt's right-to-left switch, which takes no value.
+    QCommandLineOption reverse(QStringLiteral("reverse"));
+    reverse.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(reverse);
 
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();

@@ -116,6 +116,11 @@ QString LoadTranslations(const QLocale& locale) {
             "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' "
             "in right-to-left languages (such as Hebrew and Arabic) to get proper widget "
             "layout.") == QLatin1String("RTL");
-    QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // Qt's -reverse, taken off the command line as the application starts,
+    // mirrors the windows in any language; the direction it set then is the
+    // one this first call sees.
+    static const bool reversed = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    QGuiApplication::setLayoutDirection(rightToLeft || reversed ? Qt::RightToLeft
+                                                                : Qt::LeftToRight);
     return used;
 }

@@ -29,12 +29,14 @@ KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue qt6-translations-l10n)
 # system through FUSE (fusefat, made by mkfs.fat) for the settings on a file
 # system without hard links or file modes. The session management library,
 # for the tests' own session manager. lintian checks the Debian package.
+# adwaita-qt6: the style (light and dark) that GNOME users give Qt programs,
+# under which the layout test runs again.
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick xclip
     desktop-file-utils appstream dpkg-dev lintian python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire
     qt6-wayland wtype libwayland-dev wl-clipboard xserver-xorg-core xserver-xorg-video-dummy
-    fusefat dosfstools libsm-dev)
+    fusefat dosfstools libsm-dev adwaita-qt6)
 # The format check of the test command: the committed .clang-format as this
 # version of clang-format reads it (others break lines differently).
 KROMLO_FORMAT_PACKAGES=(clang-format-14)
