@@ -225,6 +225,10 @@ bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
             pressInWindow_ = press->position();
     } else if (e->type() == QEvent::MouseMove && watched == windowHandle()) {
         PointerMovedTo(static_cast<const QMouseEvent*>(e)->position());
+    } else if (e->type() == QEvent::Enter && watched == windowHandle()) {
+        // Where the desktop tells a window of the pointer only as it comes
+        // in (Wayland), the magnifier goes there from the start.
+        PointerMovedTo(static_cast<const QEnterEvent*>(e)->position());
     }
     return TModalForm::eventFilter(watched, e);
 }
