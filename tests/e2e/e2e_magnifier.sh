@@ -37,38 +37,12 @@ described_as() {
 }
 
 # magnified X Y SIDE: the screen shows the pattern pixel (X, Y) magnified as
-# one square SIDE device pixels wide, framed all round in black or white,
-# and the pixel itself, uncovered, where it is; prints what is wrong.
+# one framed square SIDE device pixels wide, and the pixel itself, uncovered;
+# prints what is wrong.
 magnified() {
     import -window root -depth 8 ppm:"$E2E_TMP/shot.ppm"
-    python3 - "$E2E_TMP/shot.ppm" "$1" "$2" "$3" "$(expected "$1" "$2")" <<'PY'
-import sys
-path, x, y, side, hex_ = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-data = open(path, "rb").read()
-parts = data.split(b"\n", 3)
-w, h = map(int, parts[1].split())
-pixels = parts[3]
-def at(px, py):
-    i = 3 * (py * w + px)
-    return pixels[i:i + 3].hex().upper()
-found = [(px, py) for py in range(h) for px in range(w) if at(px, py) == hex_]
-if (x, y) not in found:
-    sys.exit("the pixel itself at %d,%d is covered: %s" % (x, y, at(x, y)))
-square = [p for p in found if p != (x, y)]
-if len(square) != side * side:
-    sys.exit("%d pixels of %s beside the pixel itself, not a %dx%d square" % (len(square), hex_, side, side))
-left, top = min(p[0] for p in square), min(p[1] for p in square)
-if max(p[0] for p in square) != left + side - 1 or max(p[1] for p in square) != top + side - 1:
-    sys.exit("the pixels of %s are no square" % hex_)
-frame = at(left - 1, top - 1)
-if frame not in ("000000", "FFFFFF"):
-    sys.exit("no frame round the square at %d,%d: %s" % (left, top, frame))
-ring = [(px, py) for px in range(left - 2, left + side + 2) for py in (top - 1, top + side)]
-ring += [(px, py) for py in range(top - 2, top + side + 2) for px in (left - 1, left + side)]
-wrong = [p for p in ring if at(*p) != frame]
-if wrong:
-    sys.exit("the frame round %d,%d is broken at %s" % (left, top, wrong[:3]))
-PY
+    python3 "$(dirname "$0")/magnified.py" "$E2E_TMP/shot.ppm" "$1" "$2" "$3" \
+        "$(expected "$1" "$2")" uncovered
 }
 
 # aimed_at X Y SIDE: the magnifier and the description show pixel (X, Y).

@@ -16,7 +16,9 @@
 #    pixel and its neighbours only (measured on a background of sharp
 #    contrasts, and printed).
 #  - kromlo --pick prints the exact pixel and exits 0; Esc prints nothing
-#    and exits 1.
+#    and exits 1. Its magnifier shows the pixel under the pointer as one
+#    framed square, at scale 2 too; the arrows move its aim by device pixels
+#    and Enter picks there.
 #  - The portal stopped: the error box shows and the main window comes back
 #    unchanged.
 #  - The stored window position is neither applied nor overwritten.
@@ -26,11 +28,13 @@ source "${KROMLO_WAYLAND_SH:-$(dirname "$0")/../../tools/wayland.sh}"
 
 # sway refuses root: the rest runs as an unprivileged user.
 if [ -z "${KROMLO_WAYLAND_DIR:-}" ]; then
-    as_session_user "$(mktemp -d /tmp/kromlo-e2e-wayland.XXXXXX)" "$0" "$1"
+    as_session_user "$(mktemp -d /tmp/kromlo-e2e-wayland.XXXXXX)" "$0" "$1" \
+        "$(dirname "$0")/magnified.py"
     exit $?
 fi
 
 KROMLO_BIN="$1"
+MAGNIFIED="$2" # reads the magnifier from a screenshot
 DIR="$KROMLO_WAYLAND_DIR"
 # On the sanitizer build: Qt's Wayland client leaves its protocol objects, and
 # the clipboard data they hold, to the end of the process, where LeakSanitizer
@@ -275,7 +279,7 @@ STEP="kromlo --pick"
 pick_run() {
     "$KROMLO_BIN" --pick "$@" >"$DIR/pick.out" 2>"$DIR/pick.err" &
     PICK_PID=$!
-    wait_windows CaptureForm 1
+    wait_windows CaptureForm "${PICK_WINDOWS:-1}"
     [ "$(windows 'Kromlo v1.03' | grep -c .)" -le 1 ] || fail "the pick showed a main window"
     sleep 0.6 # drawn, and fullscreen where the compositor put it
 }
@@ -303,6 +307,32 @@ pick_ends 1
 [ ! -s "$DIR/pick.out" ] || fail "Esc printed '$(cat "$DIR/pick.out")'"
 [ ! -e "$PORTAL_FILE" ] || fail "the pick left $PORTAL_FILE behind"
 
+# magnified OUTPUT X Y SIDE DX: the output shows its device pixel (X, Y), the
+# pattern's (DX + X, Y), magnified as one framed square SIDE device pixels
+# wide (the pointer's tip may cover the pixel itself).
+magnified() {
+    local wrong
+    grim -o "$1" -t ppm "$DIR/shot.ppm"
+    wrong=$(python3 "$MAGNIFIED" "$DIR/shot.ppm" "$2" "$3" "$4" "$(expected $(($5 + $2)) "$3")" 2>&1) ||
+        fail "pixel $2,$3 of $1 in the magnifier: $wrong"
+}
+
+# The magnifier follows the pointer; the arrows move its aim by device
+# pixels (a Wayland client cannot move the pointer itself) and Enter picks
+# the pixel aimed at.
+STEP="magnifier"
+pick_run --format hex
+swaymsg -q seat - cursor set 401 303
+sleep 0.3
+magnified HEADLESS-1 401 303 8 0
+wayland_key Right Right Down
+sleep 0.3
+magnified HEADLESS-1 403 304 8 0
+wayland_key Return
+pick_ends 0
+[ "$(cat "$DIR/pick.out")" = "$(expected 403 304)" ] ||
+    fail "arrows and Enter printed '$(cat "$DIR/pick.out")', expected $(expected 403 304)"
+
 # --- a second output at scale 2 ---------------------------------------------
 STEP="second output"
 swaymsg -q create_output
@@ -316,6 +346,21 @@ wait_windows CaptureForm 0
 main_window
 exact_pick 1430.75 101.75 1 2 1581 203 # device pixel 301,203 of the second output
 exact_pick 1919.75 359.75 3 2 2559 719 # its last device pixel
+
+# Each device pixel of the scale-2 output, odd ones too, shows in the
+# magnifier as a square of its own; the aim moves by device pixels.
+STEP="magnifier at scale 2"
+PICK_WINDOWS=2 pick_run --format hex
+swaymsg -q seat - cursor set 1430.75 101.75
+sleep 0.3
+magnified HEADLESS-2 301 203 16 1280
+wayland_key Left Up
+sleep 0.3
+magnified HEADLESS-2 300 202 16 1280
+wayland_key space
+pick_ends 0
+[ "$(cat "$DIR/pick.out")" = "$(expected 1580 202)" ] ||
+    fail "arrows and Space printed '$(cat "$DIR/pick.out")', expected $(expected 1580 202)"
 
 # Esc in either capture window cancels.
 for at in "640 360" "1600 200"; do
