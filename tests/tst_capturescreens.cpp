@@ -152,6 +152,11 @@ int CommandLineCapture(TCaptureForm& capture, const std::function<void(const Win
         if (!capture.isVisible())
             return;
         watch.stop();
+        // The platform tells a window that shows under the pointer of the
+        // pointer's coming in; that has been handled before the moves that
+        // `act` makes.
+        QVERIFY(QTest::qWaitForWindowExposed(capture.windowHandle()));
+        QCoreApplication::processEvents();
         Windows windows;
         windows.lead = &capture;
         windows.all << &capture;
