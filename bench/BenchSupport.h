@@ -1,7 +1,24 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+// Has the offscreen platform take its screens from `json` (the platform's
+// configuration: {"screens": [{"name", "x", "y", "width", "height", "dpr",
+// ...}]}), written into `dir`, which must outlive the application object.
+// Call before the application object is made. False when the file cannot be
+// written.
+inline bool UseOffscreenScreens(const QTemporaryDir& dir, const char* json) {
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(json) < 0)
+        return false;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    return true;
+}
 
 // A main for benchmarks of widgets: the Qt application on the offscreen
 // platform (unless QT_QPA_PLATFORM names another), then every registered

@@ -2,7 +2,8 @@
 // same move with it hidden, in one run, on every screen of the desktop. By
 // default the desktop is three offscreen screens: 1920x1080, 3840x2160, and
 // 3840x2160 device pixels at scale 2; with QT_QPA_PLATFORM=xcb, the X
-// display's screen (bench_magnifier.sh runs it on Xvfb at both sizes).
+// display's screens (`QT_QPA_PLATFORM=xcb bench/bench_capture.sh
+// <build>/bench/bench_magnifier` runs it on Xvfb at both sizes).
 //
 //   BM_PointerMove/<screen>   each round: 16 moves with the magnifier shown,
 //                             Z, 16 moves with it hidden, Z. A move is the
@@ -16,6 +17,7 @@
 //
 // The time column is the move with the magnifier shown.
 
+#include "BenchSupport.h"
 #include "forms/CaptureFormUnit.h"
 #include "screen/FrozenScreens.h"
 
@@ -23,12 +25,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <memory>
@@ -198,21 +198,14 @@ void BM_PointerMove(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        const QString config = dir.filePath(QStringLiteral("screens.json"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(R"({"screens": [
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !UseOffscreenScreens(dir, R"({"screens": [
             {"name": "FHD", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
              "logicalBaseDpi": 96, "dpr": 1},
             {"name": "4K", "x": 1920, "y": 0, "width": 3840, "height": 2160, "logicalDpi": 96,
              "logicalBaseDpi": 96, "dpr": 1},
             {"name": "4K2", "x": 5760, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
-             "logicalBaseDpi": 96, "dpr": 2}]})");
-        file.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    }
+             "logicalBaseDpi": 96, "dpr": 2}]})"))
+        return 1;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);
