@@ -317,21 +317,31 @@ magnified() {
         fail "pixel $2,$3 of $1 in the magnifier: $wrong"
 }
 
-# The magnifier follows the pointer; the arrows move its aim by device
-# pixels (a Wayland client cannot move the pointer itself) and Enter picks
-# the pixel aimed at.
+# aim_and_pick OUTPUT DX SCALE X Y TX TY KEYS...: in the command line's pick
+# the pointer onto device pixel (X, Y) of the output at layout x DX and
+# SCALE shows that pixel in the magnifier; the keys but the last move the
+# aim to (TX, TY), which the magnifier then shows, and the last key picks
+# it. (A Wayland client cannot move the pointer itself: the aim moves alone.)
+aim_and_pick() {
+    local output=$1 dx=$2 scale=$3 x=$4 y=$5 tx=$6 ty=$7
+    shift 7
+    local keys=("$@") side=$((8 * scale))
+    pick_run --format hex
+    swaymsg -q seat - cursor set "$(python3 -c "print($dx + ($x + 0.5) / $scale)")" \
+        "$(python3 -c "print(($y + 0.5) / $scale)")"
+    sleep 0.3
+    magnified "$output" "$x" "$y" "$side" "$dx"
+    wayland_key "${keys[@]:0:${#keys[@]}-1}"
+    sleep 0.3
+    magnified "$output" "$tx" "$ty" "$side" "$dx"
+    wayland_key "${keys[-1]}"
+    pick_ends 0
+    [ "$(cat "$DIR/pick.out")" = "$(expected $((dx + tx)) "$ty")" ] ||
+        fail "the keys ${keys[*]} printed '$(cat "$DIR/pick.out")', expected $(expected $((dx + tx)) "$ty")"
+}
+
 STEP="magnifier"
-pick_run --format hex
-swaymsg -q seat - cursor set 401 303
-sleep 0.3
-magnified HEADLESS-1 401 303 8 0
-wayland_key Right Right Down
-sleep 0.3
-magnified HEADLESS-1 403 304 8 0
-wayland_key Return
-pick_ends 0
-[ "$(cat "$DIR/pick.out")" = "$(expected 403 304)" ] ||
-    fail "arrows and Enter printed '$(cat "$DIR/pick.out")', expected $(expected 403 304)"
+aim_and_pick HEADLESS-1 0 1 401 303 403 304 Right Right Down Return
 
 # --- a second output at scale 2 ---------------------------------------------
 STEP="second output"
@@ -350,17 +360,7 @@ exact_pick 1919.75 359.75 3 2 2559 719 # its last device pixel
 # Each device pixel of the scale-2 output, odd ones too, shows in the
 # magnifier as a square of its own; the aim moves by device pixels.
 STEP="magnifier at scale 2"
-PICK_WINDOWS=2 pick_run --format hex
-swaymsg -q seat - cursor set 1430.75 101.75
-sleep 0.3
-magnified HEADLESS-2 301 203 16 1280
-wayland_key Left Up
-sleep 0.3
-magnified HEADLESS-2 300 202 16 1280
-wayland_key space
-pick_ends 0
-[ "$(cat "$DIR/pick.out")" = "$(expected 1580 202)" ] ||
-    fail "arrows and Space printed '$(cat "$DIR/pick.out")', expected $(expected 1580 202)"
+PICK_WINDOWS=2 aim_and_pick HEADLESS-2 1280 2 301 203 300 202 Left Up space
 
 # Esc in either capture window cancels.
 for at in "640 360" "1600 200"; do
