@@ -206,19 +206,13 @@ int main(int argc, char** argv) {
             {"name": "4K2", "x": 5760, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
              "logicalBaseDpi": 96, "dpr": 2}]})"))
         return 1;
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    for (int i = 0; i < QGuiApplication::screens().size(); ++i)
-        benchmark::RegisterBenchmark("BM_PointerMove", BM_PointerMove)
-            ->Arg(i)
-            ->ArgName("screen")
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    capture.reset();
-    benchmark::Shutdown();
-    return 0;
+    const auto onePerScreen = [] {
+        for (int i = 0; i < QGuiApplication::screens().size(); ++i)
+            benchmark::RegisterBenchmark("BM_PointerMove", BM_PointerMove)
+                ->Arg(i)
+                ->ArgName("screen")
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    };
+    return RunWidgetBenchmarks(argc, argv, onePerScreen, [] { capture.reset(); });
 }
