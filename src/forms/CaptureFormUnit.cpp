@@ -332,6 +332,9 @@ void TCaptureForm::AimAt(QPoint device) {
 
 void TCaptureForm::AimingKey(int key, Qt::KeyboardModifiers shift) {
     TCaptureForm* lead = Lead();
+    // As for presses: the first pick ends the capture.
+    if (lead->ModalResult() != mrNone)
+        return;
     const int step = shift & Qt::ShiftModifier ? 10 : 1;
     QPoint move;
     switch (key) {
