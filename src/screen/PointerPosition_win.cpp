@@ -32,6 +32,8 @@ QPoint PressPositionTracker::MoveDevicePosition(QPointF global, const QScreen* s
     return MessageDevicePosition(global, screen);
 }
 
+// In a per-monitor DPI aware program the cursor's position is in physical
+// pixels too.
 bool MovePointerTo(QPoint device) {
     return SetCursorPos(device.x(), device.y()) != 0;
 }
