@@ -482,6 +482,21 @@ void TestCaptureForm::hiddenWindowStillShows() {
     QCOMPARE(AreaStillShows(look, PlaceNow(look, beneath)), shows);
 }
 
+namespace {
+
+// Until the capture window is on the screen and drawn whole, with what the
+// platform said as it appeared (the pointer coming in) handled.
+bool Settle(TCaptureForm* w) {
+    if (!QTest::qWaitForWindowExposed(w->windowHandle()))
+        return false;
+    QCoreApplication::processEvents();
+    w->repaint();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
 // In the window's capture the magnifier follows the pointer, but the keys
 // that aim and pick in the command line's pick do nothing.
 void TestCaptureForm::keysDoNotAim() {
@@ -495,6 +510,7 @@ void TestCaptureForm::keysDoNotAim() {
     TColor pickedBeforeEsc = clBlack;
     int result = mrNone;
     Capture(d, [&](TCaptureForm* w) {
+        QVERIFY(Settle(w));
         QTest::mouseMove(w->windowHandle(), QPoint(301, 203));
         magnified = !w->Magnifier()->isHidden() &&
                     w->Magnifier()->View().device == QPoint(301, 203) &&
@@ -530,6 +546,7 @@ void TestCaptureForm::moveRepaintsMagnifierOnly() {
     QRegion painted;
     bool magnifierPainted = false;
     Capture(d, [&](TCaptureForm* w) {
+        QVERIFY(Settle(w));
         QTest::mouseMove(w->windowHandle(), QPoint(400, 300));
         QCoreApplication::sendPostedEvents();
         QTest::qWait(20);
