@@ -1,22 +1,54 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-// A main for benchmarks of widgets: the Qt application on the offscreen
-// platform (unless QT_QPA_PLATFORM names another), then every registered
-// benchmark. Qt takes no benchmark options and the benchmark library none of
-// Qt's.
+#include <functional>
+
+// Has the offscreen platform take its screens from `json` (the platform's
+// configuration: {"screens": [{"name", "x", "y", "width", "height", "dpr",
+// ...}]}), written into `dir`, which must outlive the application object.
+// Call before the application object is made. False when the file cannot be
+// written.
+inline bool UseOffscreenScreens(const QTemporaryDir& dir, const char* json) {
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(json) < 0)
+        return false;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    return true;
+}
+
+// The body of a main for benchmarks of widgets: the Qt application, then
+// `registerMore` (benchmarks that depend on the application, such as one per
+// screen), every registered benchmark, and `atEnd` while the application
+// still lives. Qt takes no benchmark options and the benchmark library none
+// of Qt's.
+inline int RunWidgetBenchmarks(int argc, char** argv,
+                               const std::function<void()>& registerMore = {},
+                               const std::function<void()>& atEnd = {}) {
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (registerMore)
+        registerMore();
+    benchmark::RunSpecifiedBenchmarks();
+    if (atEnd)
+        atEnd();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// A main for benchmarks of widgets, on the offscreen platform unless
+// QT_QPA_PLATFORM names another.
 #define KROMLO_BENCHMARK_MAIN()                                                                    \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
-        int qtArgc = 1;                                                                            \
-        QApplication app(qtArgc, argv);                                                            \
-        benchmark::Initialize(&argc, argv);                                                        \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                    \
-            return 1;                                                                              \
-        benchmark::RunSpecifiedBenchmarks();                                                       \
-        benchmark::Shutdown();                                                                     \
-        return 0;                                                                                  \
+        return RunWidgetBenchmarks(argc, argv);                                                    \
     }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs bench_capture on a private Xvfb at 1920x1080 and at 3840x2160.
+# Runs bench_capture on a private Xvfb at 1920x1080 and at 3840x2160; the same
+# for another benchmark of the X display (QT_QPA_PLATFORM=xcb for
+# bench_magnifier, which runs offscreen otherwise).
 # Usage: bench/bench_capture.sh <build>/bench/bench_capture [benchmark options]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/lib/xvfb.sh"

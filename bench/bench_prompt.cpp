@@ -6,7 +6,6 @@
 #include "BenchSupport.h"
 #include "controls/TExtLbl.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -86,23 +85,11 @@ BENCHMARK(BM_PromptPaint)->Arg(1)->Arg(2)->ArgName("ratio")->Unit(benchmark::kMi
 // Two offscreen screens side by side, of device pixel ratio 1 and 2.
 int main(int argc, char** argv) {
     QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [
+    if (!UseOffscreenScreens(dir, R"({"screens": [
         {"name": "ratio1", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
          "logicalBaseDpi": 96, "dpr": 1},
         {"name": "ratio2", "x": 1920, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
-         "logicalBaseDpi": 96, "dpr": 2}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+         "logicalBaseDpi": 96, "dpr": 2}]})"))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -187,6 +187,8 @@ private slots:
     void pressSoonAfterPick();
     void hiddenWindowStillShows_data();
     void hiddenWindowStillShows();
+    void keysDoNotAim();
+    void moveRepaintsMagnifierOnly();
 };
 
 void TestCaptureForm::initTestCase() {
@@ -492,6 +494,107 @@ void TestCaptureForm::hiddenWindowStillShows() {
     FormDriver d;
     const QImage look = d.form()->grab().toImage();
     QCOMPARE(AreaStillShows(look, PlaceNow(look, beneath)), shows);
+}
+
+namespace {
+
+// Until the capture window is on the screen and drawn whole, with what the
+// platform said as it appeared (the pointer coming in) handled.
+bool Settle(TCaptureForm* w) {
+    if (!QTest::qWaitForWindowExposed(w->windowHandle()))
+        return false;
+    QCoreApplication::processEvents();
+    w->repaint();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+// In the window's capture the magnifier follows the pointer, but the keys
+// that aim and pick in the command line's pick do nothing.
+void TestCaptureForm::keysDoNotAim() {
+    FakeScreen screen;
+    FormDriver d;
+    bool magnified = false;
+    bool stayedOpen = false;
+    QPoint aimedAfterKeys;
+    bool shownAfterKeys = false;
+    QPoint magnifiedAfterKeys;
+    TColor pickedBeforeEsc = clBlack;
+    int result = mrNone;
+    Capture(d, [&](TCaptureForm* w) {
+        QVERIFY(Settle(w));
+        QTest::mouseMove(w->windowHandle(), QPoint(301, 203));
+        magnified = !w->Magnifier()->isHidden() &&
+                    w->Magnifier()->View().device == QPoint(301, 203) &&
+                    w->accessibleDescription() == w->Magnifier()->View().text;
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Z,
+                            Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(w->windowHandle(), key);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
+        stayedOpen = w->isVisible() && w->ModalResult() == mrNone;
+        aimedAfterKeys = w->AimedPixel();
+        shownAfterKeys = !w->Magnifier()->isHidden();
+        magnifiedAfterKeys = w->Magnifier()->View().device;
+        pickedBeforeEsc = w->PickedColor;
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        result = w->ModalResult();
+    });
+    QVERIFY(magnified);
+    QVERIFY(stayedOpen);
+    QCOMPARE(aimedAfterKeys, QPoint(301, 203));
+    QVERIFY(shownAfterKeys);
+    QCOMPARE(magnifiedAfterKeys, QPoint(301, 203));
+    QCOMPARE(pickedBeforeEsc, clWhite);
+    QCOMPARE(result, mrCancel);
+}
+
+// A pointer move repaints the place the magnifier left and the place it
+// took, nothing more: the picture beneath is not drawn again as a whole.
+void TestCaptureForm::moveRepaintsMagnifierOnly() {
+    FakeScreen screen;
+    FormDriver d;
+    QRect before;
+    QRect after;
+    QRegion painted;
+    bool magnifierPainted = false;
+    Capture(d, [&](TCaptureForm* w) {
+        QVERIFY(Settle(w));
+        QTest::mouseMove(w->windowHandle(), QPoint(400, 300));
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+        before = w->Magnifier()->geometry();
+        struct Watch : QObject {
+            TCaptureForm* window = nullptr;
+            QRegion* painted = nullptr;
+            bool* magnifier = nullptr;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                auto* widget = qobject_cast<QWidget*>(o);
+                if (e->type() == QEvent::Paint && widget && widget->window() == window) {
+                    const QRegion r = static_cast<QPaintEvent*>(e)->region();
+                    *painted += r.translated(widget->mapTo(window, QPoint(0, 0)));
+                    if (widget == window->Magnifier())
+                        *magnifier = true;
+                }
+                return false;
+            }
+        } watch;
+        watch.window = w;
+        watch.painted = &painted;
+        watch.magnifier = &magnifierPainted;
+        qApp->installEventFilter(&watch);
+        QTest::mouseMove(w->windowHandle(), QPoint(437, 329));
+        after = w->Magnifier()->geometry();
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
+        qApp->removeEventFilter(&watch);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    });
+    QVERIFY(before.isValid() && after.isValid() && before != after);
+    QVERIFY(magnifierPainted);
+    QVERIFY(!painted.isEmpty());
+    QCOMPARE(painted - (QRegion(before) + QRegion(after)), QRegion());
 }
 
 QTEST_MAIN(TestCaptureForm)

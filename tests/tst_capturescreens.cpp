@@ -121,7 +121,67 @@ void Press(TCaptureForm* w, QPointF at, Qt::MouseButton button) {
                         QEvent::MouseButtonPress, Qt::NoModifier, QTest::lastMouseTimestamp);
 }
 
+// A pointer move as the desktop reports it to the window.
+void Move(TCaptureForm* w, QPointF at) {
+    qt_handleMouseEvent(w->windowHandle(), at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                        QEvent::MouseMove, Qt::NoModifier, ++QTest::lastMouseTimestamp);
+}
+
+// The capture's window, of all of them, that shows the magnifier; null when
+// none or more than one does.
+TCaptureForm* ShowingMagnifier(const Windows& w) {
+    TCaptureForm* showing = nullptr;
+    for (TCaptureForm* c : w.all) {
+        if (c->Magnifier()->isHidden())
+            continue;
+        if (showing)
+            return nullptr;
+        showing = c;
+    }
+    return showing;
+}
+
+// Runs a capture of the command line's kind, keyboard picking on, with no
+// main window, and hands its windows to `act` once they show. Returns its
+// modal result.
+int CommandLineCapture(TCaptureForm& capture, const std::function<void(const Windows&)>& act) {
+    capture.setKeyboardPicking(true);
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!capture.isVisible())
+            return;
+        watch.stop();
+        // The platform tells a window that shows under the pointer of the
+        // pointer's coming in; that has been handled before the moves that
+        // `act` makes.
+        QVERIFY(QTest::qWaitForWindowExposed(capture.windowHandle()));
+        QCoreApplication::processEvents();
+        Windows windows;
+        windows.lead = &capture;
+        windows.all << &capture;
+        for (TCaptureForm* other : capture.findChildren<TCaptureForm*>(Qt::FindDirectChildrenOnly))
+            windows.all << other;
+        act(windows);
+        QTimer::singleShot(3000, &capture, [&capture] {
+            if (capture.isVisible())
+                capture.setModalResult(mrCancel);
+        });
+    });
+    watch.start();
+    return capture.ShowModal();
+}
+
+// A key with its modifiers, as the tables list them.
+struct Stroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers shift;
+};
+using Strokes = QList<Stroke>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Stroke)
 
 class TestCaptureScreens : public QObject {
     Q_OBJECT
@@ -135,6 +195,10 @@ private slots:
     void firstPressEnds();
     void escInEither_data();
     void escInEither();
+    void magnifierFollowsPointer();
+    void keyboardPick_data();
+    void keyboardPick();
+    void magnifierHiddenByZ();
 };
 
 void TestCaptureScreens::initTestCase() {
@@ -297,6 +361,174 @@ void TestCaptureScreens::escInEither() {
         QVERIFY(w.isNull());
     QVERIFY(d.form()->isVisible());
     QCOMPARE(d.describe(), before);
+}
+
+// The magnifier shows on the window under the pointer only, at the device
+// pixel a press there picks, its text the window's accessible description.
+void TestCaptureScreens::magnifierFollowsPointer() {
+    FakeScreens screens;
+    FormDriver d;
+    QMap<QString, QString> showing;     // by where the pointer went: the screen showing it
+    QMap<QString, QPoint> device;       // and the device pixel it shows
+    QMap<QString, QString> description; // and that window's accessible description
+    QMap<QString, QString> text;        // and the magnifier's text
+    Capture(d, [&](const Windows& w) {
+        const auto look = [&](const QString& where) {
+            TCaptureForm* c = ShowingMagnifier(w);
+            if (!c)
+                return;
+            showing[where] = c->screen()->name();
+            device[where] = c->Magnifier()->View().device;
+            description[where] = c->accessibleDescription();
+            text[where] = c->Magnifier()->View().text;
+        };
+        look(QStringLiteral("start"));
+        Move(w.On(QStringLiteral("Right")), QPointF(150.75, 101.75));
+        look(QStringLiteral("right"));
+        Move(w.On(QStringLiteral("Left")), QPointF(40, 50));
+        look(QStringLiteral("left"));
+        Move(w.On(QStringLiteral("Right")), QPointF(399.75, 0.25));
+        look(QStringLiteral("right corner"));
+        Press(w.On(QStringLiteral("Right")), QPointF(399.75, 0.25), Qt::LeftButton);
+    });
+    QCOMPARE(showing.value(QStringLiteral("start")), QStringLiteral("Left"));
+    QCOMPARE(device.value(QStringLiteral("start")), QPoint(100, 100));
+    QCOMPARE(showing.value(QStringLiteral("right")), QStringLiteral("Right"));
+    QCOMPARE(device.value(QStringLiteral("right")), QPoint(800 + 301, 203));
+    QCOMPARE(showing.value(QStringLiteral("left")), QStringLiteral("Left"));
+    QCOMPARE(device.value(QStringLiteral("left")), QPoint(40, 50));
+    QCOMPARE(showing.value(QStringLiteral("right corner")), QStringLiteral("Right"));
+    QCOMPARE(device.value(QStringLiteral("right corner")), QPoint(800 + 799, 0));
+    for (const QString& where : description.keys())
+        QCOMPARE(description[where], text[where]);
+    // Red 1101's low byte, green 203, blue 1101's high nibble.
+    QCOMPARE(text.value(QStringLiteral("right")), QStringLiteral("4DCB04 at 1101, 203"));
+    const TColor expected = PatternColor(QPoint(800 + 799, 0));
+    QVERIFY2(d.disagreement(expected).isEmpty(), qPrintable(d.disagreement(expected)));
+}
+
+void TestCaptureScreens::keyboardPick_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QPointF>("at"); // where the pointer goes first, the window's logical pixels
+    QTest::addColumn<Strokes>("keys");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QPoint>("device"); // the pixel picked, desktop device pixels
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("scale 1, arrows then Enter") << "Left" << QPointF(100, 200)
+                                                << Strokes{{Qt::Key_Right, none},
+                                                           {Qt::Key_Down, none},
+                                                           {Qt::Key_Down, none},
+                                                           {Qt::Key_Return, none}}
+                                                << mrOk << QPoint(101, 202);
+    QTest::newRow("scale 2, to odd pixels")
+        << "Right" << QPointF(150, 100)
+        << Strokes{{Qt::Key_Right, none}, {Qt::Key_Down, none}, {Qt::Key_Return, none}} << mrOk
+        << QPoint(800 + 301, 201);
+    QTest::newRow("scale 2, back to odd pixels, keypad Enter")
+        << "Right" << QPointF(150, 100)
+        << Strokes{{Qt::Key_Left, none}, {Qt::Key_Up, none}, {Qt::Key_Enter, Qt::KeypadModifier}}
+        << mrOk << QPoint(800 + 299, 199);
+    QTest::newRow("Shift moves ten, Space picks") << "Right" << QPointF(150, 100)
+                                                  << Strokes{{Qt::Key_Left, shift},
+                                                             {Qt::Key_Up, shift},
+                                                             {Qt::Key_Right, none},
+                                                             {Qt::Key_Space, none}}
+                                                  << mrOk << QPoint(800 + 291, 190);
+    QTest::newRow("Shift moves ten to the right and down") << "Left" << QPointF(100, 200)
+                                                           << Strokes{{Qt::Key_Right, shift},
+                                                                      {Qt::Key_Down, shift},
+                                                                      {Qt::Key_Down, shift},
+                                                                      {Qt::Key_Return, none}}
+                                                           << mrOk << QPoint(110, 220);
+    QTest::newRow("from one screen onto the next")
+        << "Left" << QPointF(799, 10) << Strokes{{Qt::Key_Right, none}, {Qt::Key_Return, none}}
+        << mrOk << QPoint(800, 10);
+    QTest::newRow("stops at the desktop's edge")
+        << "Left" << QPointF(3, 4)
+        << Strokes{{Qt::Key_Left, shift}, {Qt::Key_Up, shift}, {Qt::Key_Return, none}} << mrOk
+        << QPoint(0, 0);
+    QTest::newRow("stops at the screen's bottom edge")
+        << "Right" << QPointF(10, 299.5) << Strokes{{Qt::Key_Down, shift}, {Qt::Key_Return, none}}
+        << mrOk << QPoint(820, 599);
+    QTest::newRow("Esc still cancels")
+        << "Right" << QPointF(150, 100) << Strokes{{Qt::Key_Right, none}, {Qt::Key_Escape, none}}
+        << mrCancel << QPoint();
+}
+
+// In the command line's pick the arrows move the aim by device pixels, the
+// magnifier and the window's description follow, and Enter or Space picks
+// the pixel exactly as a press there would.
+void TestCaptureScreens::keyboardPick() {
+    QFETCH(QString, screen);
+    QFETCH(QPointF, at);
+    QFETCH(Strokes, keys);
+    QFETCH(int, result);
+    QFETCH(QPoint, device);
+    FakeScreens screens;
+    TCaptureForm capture;
+    QPoint aimedBeforeLastKey;
+    QPoint magnifiedBeforeLastKey;
+    bool describedBeforeLastKey = false;
+    const int ended = CommandLineCapture(capture, [&](const Windows& w) {
+        TCaptureForm* target = w.On(screen);
+        // Qt drops a move to where the last one went, which an earlier row
+        // may have left there.
+        Move(target, at + QPointF(1, 1));
+        Move(target, at);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i == keys.size() - 1) {
+                aimedBeforeLastKey = capture.AimedPixel();
+                if (TCaptureForm* c = ShowingMagnifier(w)) {
+                    magnifiedBeforeLastKey = c->Magnifier()->View().device;
+                    describedBeforeLastKey =
+                        c->accessibleDescription() == c->Magnifier()->View().text;
+                }
+            }
+            // Keys go to the window that has them, whichever screen it covers.
+            QTest::keyClick(target->windowHandle(), keys[i].key, keys[i].shift);
+        }
+    });
+    QCOMPARE(ended, result);
+    if (result != mrOk) {
+        QCOMPARE(capture.PickedColor, clWhite);
+        return;
+    }
+    QCOMPARE(aimedBeforeLastKey, device);
+    QCOMPARE(magnifiedBeforeLastKey, device);
+    QVERIFY(describedBeforeLastKey);
+    QCOMPARE(capture.PickedColor, PatternColor(device));
+}
+
+// Z hides the magnifier and shows it again; the aim and the description go
+// on following the keys meanwhile.
+void TestCaptureScreens::magnifierHiddenByZ() {
+    FakeScreens screens;
+    TCaptureForm capture;
+    bool shownFirst = false;
+    bool hiddenByZ = false;
+    QString descriptionWhileHidden;
+    bool shownAgain = false;
+    QPoint magnifiedAgain;
+    CommandLineCapture(capture, [&](const Windows& w) {
+        TCaptureForm* left = w.On(QStringLiteral("Left"));
+        Move(left, QPointF(50, 60));
+        shownFirst = ShowingMagnifier(w) == left;
+        QTest::keyClick(left->windowHandle(), Qt::Key_Z);
+        hiddenByZ = left->Magnifier()->isHidden() && ShowingMagnifier(w) == nullptr;
+        QTest::keyClick(left->windowHandle(), Qt::Key_Right);
+        descriptionWhileHidden = left->accessibleDescription();
+        QTest::keyClick(left->windowHandle(), Qt::Key_Z);
+        shownAgain = ShowingMagnifier(w) == left;
+        magnifiedAgain = left->Magnifier()->View().device;
+        QTest::keyClick(left->windowHandle(), Qt::Key_Escape);
+    });
+    QVERIFY(shownFirst);
+    QVERIFY(hiddenByZ);
+    QVERIFY(shownAgain);
+    QCOMPARE(magnifiedAgain, QPoint(51, 60));
+    QVERIFY2(descriptionWhileHidden.endsWith(QStringLiteral(" at 51, 60")),
+             qPrintable(descriptionWhileHidden));
 }
 
 // The offscreen platform takes its screens from a configuration file named

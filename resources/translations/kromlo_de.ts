@@ -238,6 +238,13 @@ Mit der Nutzung von Kromlo erkennen Sie diese Bedingungen an.</translation>
     </message>
 </context>
 <context>
+    <name>TMagnifier</name>
+    <message>
+        <source>at %1, %2</source>
+        <translation>bei %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>TRegistry</name>
     <message>
         <source>Failed to get data for &apos;%1&apos;</source>

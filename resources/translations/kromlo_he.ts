@@ -234,6 +234,13 @@ By using Kromlo you accept these terms.</source>
     </message>
 </context>
 <context>
+    <name>TMagnifier</name>
+    <message>
+        <source>at %1, %2</source>
+        <translation>במיקום %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>TRegistry</name>
     <message>
         <source>Failed to get data for &apos;%1&apos;</source>

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,6 +74,7 @@ TCaptureForm::TCaptureForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     GraphicLabel->setFont(PromptFont());
+    magnifier_ = new TMagnifier(this);
     // Their presses carry the time stamp that the end of a pick needs.
     Image->installEventFilter(this);
     GraphicLabel->installEventFilter(this);
@@ -178,9 +180,11 @@ void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button
     ImageMouseDown(Sender, Button, Shift, at.x(), at.y());
 }
 
-void TCaptureForm::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers) {
+void TCaptureForm::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers Shift) {
     if (Key == Qt::Key_Escape)
         Lead()->setModalResult(mrCancel);
+    else if (Lead()->keyboardPicking_)
+        AimingKey(Key, Shift);
 }
 
 void TCaptureForm::FormClose(QObject*) {
@@ -219,6 +223,12 @@ bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
         pressGlobal_ = press->globalPosition();
         if (watched == windowHandle())
             pressInWindow_ = press->position();
+    } else if (e->type() == QEvent::MouseMove && watched == windowHandle()) {
+        PointerMovedTo(static_cast<const QMouseEvent*>(e)->position());
+    } else if (e->type() == QEvent::Enter && watched == windowHandle()) {
+        // Where the desktop tells a window of the pointer only as it comes
+        // in (Wayland), the magnifier goes there from the start.
+        PointerMovedTo(static_cast<const QEnterEvent*>(e)->position());
     }
     return TModalForm::eventFilter(watched, e);
 }
@@ -233,6 +243,10 @@ void TCaptureForm::showEvent(QShowEvent* e) {
     // capture's modal run does not shut them out.
     for (TCaptureForm* other : others_)
         other->show();
+    if (!lead_) {
+        const QPoint pointer = QCursor::pos();
+        AimAt(presses_.MoveDevicePosition(pointer, QGuiApplication::screenAt(pointer)));
+    }
 }
 
 void TCaptureForm::keyPressEvent(QKeyEvent* e) {
@@ -272,4 +286,93 @@ void TCaptureForm::FitPromptToWidth() {
             break;
         font.setPixelSize(font.pixelSize() - 1);
     }
+}
+
+// The magnifier and keyboard picking.
+
+void TCaptureForm::PointerMovedTo(QPointF inWindow) {
+    const QScreen* screen = screen_ ? screen_ : this->screen();
+    const qreal ratio = ScreenBitmap.devicePixelRatio();
+    // As for a press (PicturePixelAt): a picture at a scale of its own maps
+    // from the window's logical pixels.
+    const QPoint device = std::abs(ratio - screen->devicePixelRatio()) > 0.01
+                              ? ScreenRect.topLeft() + QPoint(int(std::floor(inWindow.x() * ratio)),
+                                                              int(std::floor(inWindow.y() * ratio)))
+                              : presses_.MoveDevicePosition(mapToGlobal(inWindow), screen);
+    Lead()->AimAt(device);
+}
+
+TCaptureForm* TCaptureForm::WindowShowing(QPoint device) {
+    if (ScreenRect.contains(device))
+        return this;
+    for (TCaptureForm* other : others_)
+        if (other->ScreenRect.contains(device))
+            return other;
+    return nullptr;
+}
+
+// Run by the lead: the window whose screen holds `device` shows the
+// magnifier there, every other window none.
+void TCaptureForm::AimAt(QPoint device) {
+    if (!WindowShowing(device))
+        return;
+    aim_ = device;
+    std::vector<TCaptureForm*> windows = others_;
+    windows.push_back(this);
+    for (TCaptureForm* w : windows) {
+        if (!w->ScreenRect.contains(device)) {
+            w->magnifier_->setView(MagnifierView());
+            continue;
+        }
+        const MagnifierView view = LayOutMagnifier(w->ScreenBitmap, device, w->ScreenRect);
+        w->magnifier_->setView(magnifierOn_ ? view : MagnifierView());
+        w->setAccessibleDescription(view.text);
+    }
+}
+
+void TCaptureForm::AimingKey(int key, Qt::KeyboardModifiers shift) {
+    TCaptureForm* lead = Lead();
+    // As for presses: the first pick ends the capture.
+    if (lead->ModalResult() != mrNone)
+        return;
+    const int step = shift & Qt::ShiftModifier ? 10 : 1;
+    QPoint move;
+    switch (key) {
+    case Qt::Key_Left:
+        move = QPoint(-step, 0);
+        break;
+    case Qt::Key_Right:
+        move = QPoint(step, 0);
+        break;
+    case Qt::Key_Up:
+        move = QPoint(0, -step);
+        break;
+    case Qt::Key_Down:
+        move = QPoint(0, step);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (TCaptureForm* w = lead->WindowShowing(lead->aim_)) {
+            const QPoint pixel = lead->aim_ - w->ScreenRect.topLeft();
+            lead->PickedColor = PickPixelColor(&w->ScreenBitmap, pixel.x(), pixel.y());
+            lead->setModalResult(mrOk);
+        }
+        return;
+    case Qt::Key_Z:
+        lead->magnifierOn_ = !lead->magnifierOn_;
+        lead->AimAt(lead->aim_);
+        return;
+    default:
+        return;
+    }
+    // Off every screen the pointer stops at the edge of its own.
+    QPoint to = lead->aim_ + move;
+    if (!lead->WindowShowing(to)) {
+        const QRect own = lead->WindowShowing(lead->aim_)->ScreenRect;
+        to = QPoint(std::clamp(to.x(), own.left(), own.right()),
+                    std::clamp(to.y(), own.top(), own.bottom()));
+    }
+    lead->AimAt(to);
+    MovePointerTo(to);
 }

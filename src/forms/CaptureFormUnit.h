@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color/TColor.h"
+#include "controls/Magnifier.h"
 #include "controls/ModalForm.h"
 #include "screen/FrozenScreens.h"
 #include "screen/PointerPosition.h"
@@ -27,6 +28,15 @@ class QScreen;
 // and makes one more window of its own kind for every other screen, owned by
 // it: each draws its own screen at that screen's scale, which one window
 // spanning several screens could not.
+//
+// Beside the pointer, on the window under it only, a magnifier shows the
+// frozen device pixels round the hot spot, the one a press would pick
+// framed, with its hex text and device position; that text is also the
+// window's accessible description. With keyboard picking on (the command
+// line's pick) the arrow keys move the pointer by one device pixel (by ten
+// with Shift), Enter or Space picks the pixel under the hot spot as a press
+// there would, and Z hides and shows the magnifier; otherwise every key but
+// Esc does nothing.
 // As in all our windows: a T before the class; handlers named control + event, given the Sender.
 class TCaptureForm : public TModalForm, public Ui::TCaptureForm {
     Q_OBJECT
@@ -41,6 +51,14 @@ public:
 
     // The picked color, a plain RGB color; clWhite until a pick.
     TColor PickedColor = clWhite;
+
+    // Lets the keyboard aim and pick (see above); off unless set before the
+    // run.
+    void setKeyboardPicking(bool on) { keyboardPicking_ = on; }
+    // The device pixel (desktop coordinates) that the magnifier shows and
+    // that Enter would pick.
+    QPoint AimedPixel() const { return lead_ ? lead_->aim_ : aim_; }
+    const TMagnifier* Magnifier() const { return magnifier_; }
 
 public slots:
     // Takes the pictures, lays the window over its screen and makes the other
@@ -84,6 +102,11 @@ private:
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;
+    // The magnifier and keyboard picking, run by the lead for every window.
+    void PointerMovedTo(QPointF inWindow);
+    void AimAt(QPoint device);
+    void AimingKey(int key, Qt::KeyboardModifiers shift);
+    TCaptureForm* WindowShowing(QPoint device);
 
     TCaptureForm* lead_ = nullptr;      // null in the window that runs the capture
     std::vector<TCaptureForm*> others_; // the other screens' windows, owned
@@ -99,4 +122,8 @@ private:
     // the position to whole pixels on its way to a control, but the window
     // gets it as the desktop reported it (in 1/256 pixel on Wayland).
     std::optional<QPointF> pressInWindow_;
+    TMagnifier* magnifier_ = nullptr;
+    QPoint aim_;                   // of the lead: the aimed device pixel
+    bool keyboardPicking_ = false; // of the lead
+    bool magnifierOn_ = true;      // of the lead: Z switches it
 };

@@ -23,6 +23,8 @@ int RunCommandLinePick(PickFormat format) {
     });
     const auto restore = qScopeGuard([&previous] { SetErrorBoxHook(previous); });
     TCaptureForm capture(nullptr);
+    // A pick bound to a keyboard shortcut needs no mouse.
+    capture.setKeyboardPicking(true);
     try {
         if (capture.ShowModal() != mrOk)
             return 1;

@@ -83,8 +83,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption pick(
         QStringLiteral("pick"),
         QStringLiteral("Freeze the screen and pick one pixel with the mouse, without the main "
-                       "window; print its color and exit 0. Esc prints nothing and exits 1. "
-                       "Nothing is saved."));
+                       "window; print its color and exit 0. Or aim with the arrow keys (one "
+                       "device pixel, ten with Shift) and pick with Enter or Space; Z hides and "
+                       "shows the magnifier. Esc prints nothing and exits 1. Nothing is saved."));
     const QCommandLineOption format(
         QStringLiteral("format"),
         QStringLiteral("How --pick prints the color: hex (12AB34), html (#12ab34, the default) "

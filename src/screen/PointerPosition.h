@@ -18,10 +18,16 @@ QPoint LogicalToDevice(QPointF global, const QScreen* screen);
 // a control's whole pixels.
 bool DeviceMatchesLogical(QPoint device, QPointF global, const QScreen* screen);
 
+// Moves the mouse pointer to `device` (desktop device pixels), where the
+// desktop lets a program do so: on X11 and Windows, to the device pixel; on
+// other desktops (Wayland) it stays where it is and false is returned.
+bool MovePointerTo(QPoint device);
+
 // Where mouse presses go down, exact to the device pixel. Qt rounds X11 mouse
 // positions to whole logical pixels, so on a display scaled by 2 it cannot
 // tell device pixels 301 and 302 apart; the desktop's own record of the press
-// can. While a tracker lives it keeps that record for the latest press.
+// can. While a tracker lives it keeps that record for the latest press and
+// the latest move.
 class PressPositionTracker {
 public:
     PressPositionTracker();
@@ -34,6 +40,9 @@ public:
     // desktop pixels, and `screen` the screen it lies on. Where the desktop
     // tells nothing that fits `global`, LogicalToDevice(global, screen).
     QPoint PressDevicePosition(QPointF global, const QScreen* screen) const;
+    // The same for the pointer move now being handled: the device pixel the
+    // pointer has come to.
+    QPoint MoveDevicePosition(QPointF global, const QScreen* screen) const;
 
 private:
     struct Impl;

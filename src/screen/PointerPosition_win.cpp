@@ -10,7 +10,9 @@ struct PressPositionTracker::Impl {};
 PressPositionTracker::PressPositionTracker() = default;
 PressPositionTracker::~PressPositionTracker() = default;
 
-QPoint PressPositionTracker::PressDevicePosition(QPointF global, const QScreen* screen) const {
+namespace {
+
+QPoint MessageDevicePosition(QPointF global, const QScreen* screen) {
     const DWORD position = GetMessagePos();
     // Signed 16-bit halves: monitors left of or above the primary one have
     // negative coordinates.
@@ -18,4 +20,20 @@ QPoint PressPositionTracker::PressDevicePosition(QPointF global, const QScreen* 
     if (DeviceMatchesLogical(device, global, screen))
         return device;
     return LogicalToDevice(global, screen);
+}
+
+} // namespace
+
+QPoint PressPositionTracker::PressDevicePosition(QPointF global, const QScreen* screen) const {
+    return MessageDevicePosition(global, screen);
+}
+
+QPoint PressPositionTracker::MoveDevicePosition(QPointF global, const QScreen* screen) const {
+    return MessageDevicePosition(global, screen);
+}
+
+// In a per-monitor DPI aware program the cursor's position is in physical
+// pixels too.
+bool MovePointerTo(QPoint device) {
+    return SetCursorPos(device.x(), device.y()) != 0;
 }

@@ -12,9 +12,12 @@
 
 namespace {
 
-// XInput 2 event types of a press (XI_ButtonPress, XI_TouchBegin).
+// XInput 2 event types of a press (XI_ButtonPress, XI_TouchBegin) and of a
+// move (XI_Motion, XI_TouchUpdate).
 constexpr std::uint16_t kXIButtonPress = 4;
 constexpr std::uint16_t kXITouchBegin = 18;
+constexpr std::uint16_t kXIMotion = 6;
+constexpr std::uint16_t kXITouchUpdate = 19;
 // In an XInput 2 device event as libxcb hands it over (with its full
 // sequence number inserted after the first 32 bytes), root_x and root_y are
 // 16.16 fixed-point numbers at these byte offsets.
@@ -42,12 +45,13 @@ int FixedToPixel(const xcb_generic_event_t* event, std::size_t offset) {
 } // namespace
 
 // Sees every X event before Qt translates it, and keeps the root-window
-// position of the latest press, whether it comes as a core event or, as Qt
+// position of the latest press and of the latest move, whether it comes as a core event or, as Qt
 // asks for on servers that have it, an XInput 2 event.
 struct PressPositionTracker::Impl : QAbstractNativeEventFilter {
     xcb_connection_t* connection = nullptr;
     std::uint8_t xinput = 0;
     std::optional<QPoint> lastPress;
+    std::optional<QPoint> lastMove;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t")
@@ -57,12 +61,19 @@ struct PressPositionTracker::Impl : QAbstractNativeEventFilter {
         if (kind == XCB_BUTTON_PRESS) {
             const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
             lastPress = QPoint(press->root_x, press->root_y);
+        } else if (kind == XCB_MOTION_NOTIFY) {
+            const auto* move = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+            lastMove = QPoint(move->root_x, move->root_y);
         } else if (kind == XCB_GE_GENERIC && xinput != 0) {
             const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-            if (generic->extension == xinput &&
-                (generic->event_type == kXIButtonPress || generic->event_type == kXITouchBegin))
-                lastPress = QPoint(FixedToPixel(event, kXIRootXOffset),
-                                   FixedToPixel(event, kXIRootYOffset));
+            if (generic->extension != xinput)
+                return false;
+            const QPoint root(FixedToPixel(event, kXIRootXOffset),
+                              FixedToPixel(event, kXIRootYOffset));
+            if (generic->event_type == kXIButtonPress || generic->event_type == kXITouchBegin)
+                lastPress = root;
+            else if (generic->event_type == kXIMotion || generic->event_type == kXITouchUpdate)
+                lastMove = root;
         }
         return false;
     }
@@ -79,6 +90,19 @@ struct PressPositionTracker::Impl : QAbstractNativeEventFilter {
             std::free(reply);
         }
         return at;
+    }
+
+    // The desktop's record of the event, else the pointer's place now, where
+    // either fits what Qt reports (`global`, logical); else Qt's position,
+    // rounded down.
+    QPoint DevicePosition(std::optional<QPoint> recorded, QPointF global,
+                          const QScreen* screen) const {
+        if (recorded && DeviceMatchesLogical(*recorded, global, screen))
+            return *recorded;
+        const std::optional<QPoint> now = PointerNow();
+        if (now && DeviceMatchesLogical(*now, global, screen))
+            return *now;
+        return LogicalToDevice(global, screen);
     }
 };
 
@@ -98,12 +122,28 @@ PressPositionTracker::~PressPositionTracker() {
 }
 
 QPoint PressPositionTracker::PressDevicePosition(QPointF global, const QScreen* screen) const {
-    if (impl_) {
-        if (impl_->lastPress && DeviceMatchesLogical(*impl_->lastPress, global, screen))
-            return *impl_->lastPress;
-        const std::optional<QPoint> now = impl_->PointerNow();
-        if (now && DeviceMatchesLogical(*now, global, screen))
-            return *now;
-    }
-    return LogicalToDevice(global, screen);
+    if (!impl_)
+        return LogicalToDevice(global, screen);
+    return impl_->DevicePosition(impl_->lastPress, global, screen);
+}
+
+QPoint PressPositionTracker::MoveDevicePosition(QPointF global, const QScreen* screen) const {
+    if (!impl_)
+        return LogicalToDevice(global, screen);
+    return impl_->DevicePosition(impl_->lastMove, global, screen);
+}
+
+bool MovePointerTo(QPoint device) {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto root = xcb_setup_roots_iterator(setup);
+    if (!root.rem)
+        return false;
+    // Root coordinates are the desktop's device pixels.
+    xcb_warp_pointer(connection, XCB_NONE, root.data->root, 0, 0, 0, 0, std::int16_t(device.x()),
+                     std::int16_t(device.y()));
+    xcb_flush(connection);
+    return true;
 }

@@ -7,37 +7,16 @@
 # and the X display.
 set -euo pipefail
 
-# A session bus of our own, never the machine's: run again inside one.
-if [ -z "${KROMLO_E2E_OWN_SESSION_BUS:-}" ]; then
-    export KROMLO_E2E_OWN_SESSION_BUS=1
-    exec dbus-run-session -- bash "$0" "$@"
-fi
-unset AT_SPI_BUS_ADDRESS
+# shellcheck source=../../tools/lib/atspi_bus.sh
+source "$(dirname "$0")/../../tools/lib/atspi_bus.sh"
+run_in_own_session_bus "$0" "$@"
 
 source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 READ=("/usr/bin/python3" "$(dirname "$0")/atspi_read.py")
-
-LAUNCHER_PID=""
-stop_launcher() {
-    [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null || true
-}
-trap 'stop_launcher; cleanup' EXIT
+trap 'stop_atspi_bus; cleanup' EXIT
 
 start_xvfb 1024x768
-
-# The accessibility bus launcher, on our session bus and our display.
-launcher=""
-for p in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$p" ] && launcher="$p" && break
-done
-[ -n "$launcher" ] || fail "at-spi-bus-launcher not found (package at-spi2-core)"
-"$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
-LAUNCHER_PID=$!
-bus_up() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true"
-}
-poll bus_up || fail "the accessibility bus did not start: $(cat "$E2E_TMP/launcher.log")"
+start_atspi_bus
 
 # Qt serves the accessibility bus when a screen reader says so, or always with this.
 start_app QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

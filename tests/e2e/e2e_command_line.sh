@@ -70,9 +70,10 @@ xdotool mousemove 17 29 click 3
 wait_app_exit 0
 [ "$(cat "$E2E_TMP/out")" = "$(expected 17 29)" ] || fail "the right button printed '$(cat "$E2E_TMP/out")'"
 
-# Esc prints nothing and exits 1; other keys do nothing.
+# Esc prints nothing and exits 1; keys other than those that aim and pick
+# (the arrows, Enter, Space, Z) do nothing.
 start_pick -- --format rgb
-xdotool key a Return space
+xdotool key a x Tab
 sleep 0.2
 running "$APP_PID" || fail "a key other than Esc ended the pick"
 xdotool key Escape

@@ -16,7 +16,9 @@
 #    pixel and its neighbours only (measured on a background of sharp
 #    contrasts, and printed).
 #  - kromlo --pick prints the exact pixel and exits 0; Esc prints nothing
-#    and exits 1.
+#    and exits 1. Its magnifier shows the pixel under the pointer as one
+#    framed square, at scale 2 too; the arrows move its aim by device pixels
+#    and Enter picks there.
 #  - The portal stopped: the error box shows and the main window comes back
 #    unchanged.
 #  - The stored window position is neither applied nor overwritten.
@@ -93,7 +95,7 @@ STEP="kromlo --pick"
 pick_run() {
     "$KROMLO_BIN" --pick "$@" >"$E2E_TMP/pick.out" 2>"$E2E_TMP/pick.err" &
     PICK_PID=$!
-    wait_windows CaptureForm 1
+    wait_windows CaptureForm "${PICK_WINDOWS:-1}"
     [ "$(windows 'Kromlo v1.03' | grep -c .)" -le 1 ] || fail "the pick showed a main window"
     sleep 0.6 # drawn, and fullscreen where the compositor put it
 }
@@ -118,6 +120,42 @@ pick_ends 1
 [ ! -s "$E2E_TMP/pick.out" ] || fail "Esc printed '$(cat "$E2E_TMP/pick.out")'"
 [ ! -e "$PORTAL_FILE" ] || fail "the pick left $PORTAL_FILE behind"
 
+# magnified OUTPUT X Y SIDE DX: the output shows its device pixel (X, Y), the
+# pattern's (DX + X, Y), magnified as one framed square SIDE device pixels
+# wide (the pointer's tip may cover the pixel itself).
+magnified() {
+    local wrong
+    grim -o "$1" -t ppm "$E2E_TMP/shot.ppm"
+    wrong=$(python3 "$KROMLO_LIB/magnified.py" "$E2E_TMP/shot.ppm" "$2" "$3" "$4" \
+        "$(expected $(($5 + $2)) "$3")" 2>&1) || fail "pixel $2,$3 of $1 in the magnifier: $wrong"
+}
+
+# aim_and_pick OUTPUT DX SCALE X Y TX TY KEYS...: in the command line's pick
+# the pointer onto device pixel (X, Y) of the output at layout x DX and
+# SCALE shows that pixel in the magnifier; the keys but the last move the
+# aim to (TX, TY), which the magnifier then shows, and the last key picks
+# it. (A Wayland client cannot move the pointer itself: the aim moves alone.)
+aim_and_pick() {
+    local output=$1 dx=$2 scale=$3 x=$4 y=$5 tx=$6 ty=$7
+    shift 7
+    local keys=("$@") side=$((8 * scale))
+    pick_run --format hex
+    swaymsg -q seat - cursor set "$(python3 -c "print($dx + ($x + 0.5) / $scale)")" \
+        "$(python3 -c "print(($y + 0.5) / $scale)")"
+    sleep 0.3
+    magnified "$output" "$x" "$y" "$side" "$dx"
+    wayland_key "${keys[@]:0:${#keys[@]}-1}"
+    sleep 0.3
+    magnified "$output" "$tx" "$ty" "$side" "$dx"
+    wayland_key "${keys[-1]}"
+    pick_ends 0
+    [ "$(cat "$E2E_TMP/pick.out")" = "$(expected $((dx + tx)) "$ty")" ] ||
+        fail "the keys ${keys[*]} printed '$(cat "$E2E_TMP/pick.out")', expected $(expected $((dx + tx)) "$ty")"
+}
+
+STEP="magnifier"
+aim_and_pick HEADLESS-1 0 1 401 303 403 304 Right Right Down Return
+
 # --- a second output at scale 2 ---------------------------------------------
 STEP="second output"
 swaymsg -q create_output
@@ -132,6 +170,11 @@ wait_windows CaptureForm 0
 main_window
 pick 1430.75 101.75 1 "$(expected 1581 203)" # device pixel 301,203 of the second output
 pick 1919.75 359.75 3 "$(expected 2559 719)"   # its last device pixel
+
+# Each device pixel of the scale-2 output, odd ones too, shows in the
+# magnifier as a square of its own; the aim moves by device pixels.
+STEP="magnifier at scale 2"
+PICK_WINDOWS=2 aim_and_pick HEADLESS-2 1280 2 301 203 300 202 Left Up space
 
 # Esc in either capture window cancels.
 for at in "640 360" "1600 200"; do

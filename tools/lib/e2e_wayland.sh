@@ -16,6 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
 
 KROMLO_BIN="$1"
 E2E_TMP="$KROMLO_WAYLAND_DIR"
+# This folder, whose helper programs the tests run too.
+KROMLO_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # On the sanitizer build: Qt's Wayland client leaves its protocol objects, and
 # the clipboard data they hold, to the end of the process, where LeakSanitizer
 # reports them (allocated in libwayland-client and Qt, with stacks too short
