@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The screen pick in a real Wayland session, run headless (tools/wayland.sh):
 # the program runs as a Wayland client and reads the screen through the
-# desktop portal. Each output's background is a picture whose every pixel
+# desktop portal, as on desktops whose compositor offers no copy of its
+# outputs (sway does; e2e_wayland_scales.sh tests that way, and here the test
+# aid KROMLO_FORCE_PORTAL makes the program ask the portal). Each output's background is a picture whose every pixel
 # names its own place, so the color that the main window shows after a pick
 # tells which pixel was picked.
 #  - One output at scale 1: the capture covers it, the main window is not in
@@ -32,6 +34,7 @@ fi
 
 KROMLO_BIN="$1"
 DIR="$KROMLO_WAYLAND_DIR"
+export KROMLO_FORCE_PORTAL=1
 # On the sanitizer build: Qt's Wayland client leaves its protocol objects, and
 # the clipboard data they hold, to the end of the process, where LeakSanitizer
 # reports them (allocated in libwayland-client and Qt, with stacks too short
