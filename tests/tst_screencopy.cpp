@@ -282,6 +282,13 @@ void TestScreenCopy::hiddenWindowInCopy() {
     QVERIFY(PicturesShowHiddenWindows(screens, showing));
     const std::vector<QImage> clear = PlainPictures(screens, qRgb(48, 64, 80));
     QVERIFY(!PicturesShowHiddenWindows(screens, clear));
+    // One tile alike (another window in the same style) is not the window.
+    std::vector<QImage> oneTile = PlainPictures(screens, qRgb(48, 64, 80));
+    {
+        QPainter painter(&oneTile.front());
+        painter.drawImage(QPoint(200, 150), look.copy(QRect(152, 52, 16, 16)));
+    }
+    QVERIFY(!PicturesShowHiddenWindows(screens, oneTile));
     // A picture at another scale than the window's cannot tell.
     std::vector<QImage> scaled = showing;
     scaled.front().setDevicePixelRatio(1.5);

@@ -49,14 +49,33 @@ bool TileAt(const QImage& look, const QRect& tile, const QImage& picture, int x,
     return true;
 }
 
-bool HoldsTile(const QImage& picture, const QImage& look, const QRect& tile) {
-    const QRgb first =
-        reinterpret_cast<const QRgb*>(look.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
-    for (int y = 0; y + tile.height() <= picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x + tile.width() <= picture.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == first && TileAt(look, tile, picture, x, y))
-                return true;
+// Whether `look` stands in `picture` with its top-left corner at `origin`:
+// most of its `tiles` there, pixel for pixel. One tile alone could be
+// another window's look alike (a button's edge in the same style).
+bool LookAt(const QImage& picture, const QImage& look, const std::vector<QRect>& tiles,
+            QPoint origin) {
+    std::size_t found = 0;
+    for (const QRect& tile : tiles) {
+        const QRect there = tile.translated(origin);
+        if (picture.rect().contains(there) && TileAt(look, tile, picture, there.x(), there.y()))
+            ++found;
+    }
+    return found * 2 > tiles.size();
+}
+
+// Whether `look` stands anywhere in `picture`: each place where one of its
+// tiles shows is tried.
+bool LookIn(const QImage& picture, const QImage& look, const std::vector<QRect>& tiles) {
+    for (const QRect& tile : tiles) {
+        const QRgb first =
+            reinterpret_cast<const QRgb*>(look.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
+        for (int y = 0; y + tile.height() <= picture.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x + tile.width() <= picture.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == first && TileAt(look, tile, picture, x, y) &&
+                    LookAt(picture, look, tiles, QPoint(x, y) - tile.topLeft()))
+                    return true;
+        }
     }
     return false;
 }
@@ -170,8 +189,8 @@ std::vector<QImage> FreezeWaylandDesktop(const QList<QScreen*>& screens, GrabFai
 bool PicturesShowHiddenWindows(const QList<QScreen*>& screens,
                                const std::vector<QImage>& pictures) {
     // A Wayland client does not learn where its windows stood, so each
-    // picture at the window's scale is searched for a few of its tiles.
-    constexpr int kTilesSought = 6;
+    // picture at the window's scale is searched for the window's look.
+    constexpr int kTilesSought = 8;
     for (const HiddenWindowTrace& trace : HiddenWindowTraces()) {
         const QImage look = trace.look.convertToFormat(QImage::Format_RGB32);
         const std::vector<QRect> tiles = TellingTiles(look, kTilesSought);
@@ -180,9 +199,8 @@ bool PicturesShowHiddenWindows(const QList<QScreen*>& screens,
             if (std::abs(picture.devicePixelRatio() - look.devicePixelRatio()) > 0.01 ||
                 picture.format() != QImage::Format_RGB32)
                 continue;
-            for (const QRect& tile : tiles)
-                if (HoldsTile(picture, look, tile))
-                    return true;
+            if (!tiles.empty() && LookIn(picture, look, tiles))
+                return true;
         }
     }
     return false;

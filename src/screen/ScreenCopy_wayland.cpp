@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QScreen>
 
+#include <cerrno>
 #include <memory>
 
 #include <poll.h>
