@@ -91,16 +91,9 @@ shown() {
     "$OUTPUT_COPY" "${1#HEADLESS-}" | python3 -c '
 import sys
 x, y = int(sys.argv[1]), int(sys.argv[2])
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:
-    while data[at:at + 1].isspace(): at += 1
-    start = at
-    while not data[at:at + 1].isspace(): at += 1
-    fields.append(data[start:at])
-w = int(fields[1])
-p = at + 1 + 3 * (y * w + x)
-print("#%02x%02x%02x" % tuple(data[p:p + 3]))' "$2" "$3"
+magic, size, depth, pixels = sys.stdin.buffer.read().split(b"\n", 3)  # as kromlo_output_copy writes
+at = 3 * (y * int(size.split()[0]) + x)
+print("#%02x%02x%02x" % tuple(pixels[at:at + 3]))' "$2" "$3"
 }
 
 # capture_windows: how many capture windows show.
