@@ -211,9 +211,32 @@ bool DispatchUntil(wl_display* display, const QDeadlineTimer& deadline, Done don
     }
 }
 
+// Once the compositor has handled every request sent so far and answered
+// them; false when it has not within `deadline`.
+void SyncDone(void* data, wl_callback*, std::uint32_t) {
+    *static_cast<bool*>(data) = true;
+}
+const wl_callback_listener kSyncListener = {SyncDone};
+
+bool Roundtrip(wl_display* display, const QDeadlineTimer& deadline) {
+    bool done = false;
+    wl_callback* callback = wl_display_sync(display);
+    wl_callback_add_listener(callback, &kSyncListener, &done);
+    const bool answered = DispatchUntil(display, deadline, [&done] { return done; });
+    wl_callback_destroy(callback);
+    return answered;
+}
+
+// The largest copy the program takes: the pool's size is a signed 32-bit
+// number of bytes.
+constexpr std::size_t kMaxCopyBytes = 0x7FFFFFFF;
+
 // Shared memory for the output's copy, as the compositor described it.
 bool MakeBuffer(wl_shm* shm, Output& output) {
     output.bytes = std::size_t(output.stride) * std::size_t(output.size.height());
+    if (output.size.isEmpty() || output.stride < std::uint32_t(output.size.width()) * 4 ||
+        output.bytes > kMaxCopyBytes)
+        return false;
     const int fd = memfd_create("kromlo-screen-copy", MFD_CLOEXEC);
     if (fd < 0)
         return false;
@@ -256,7 +279,7 @@ ScreenCopy CopyScreensFromCompositor(const QList<QScreen*>& screens, int maxWait
         return result; // no compositor of our own to ask
     c.registry = wl_display_get_registry(c.display);
     wl_registry_add_listener(c.registry, &kRegistryListener, &c);
-    if (wl_display_roundtrip(c.display) < 0)
+    if (!Roundtrip(c.display, deadline))
         return result;
     if (!c.manager || !c.shm)
         return result;
@@ -269,8 +292,12 @@ ScreenCopy CopyScreensFromCompositor(const QList<QScreen*>& screens, int maxWait
         }
     }
     // The outputs' own events (name, transform) and xdg-output's.
-    if (wl_display_roundtrip(c.display) < 0) {
-        result.failure = QStringLiteral("the connection to the compositor broke");
+    if (!Roundtrip(c.display, deadline)) {
+        result.failure = QStringLiteral("the compositor did not describe its outputs");
+        return result;
+    }
+    if (screens.isEmpty()) {
+        result.failure = QStringLiteral("Qt knows no screen");
         return result;
     }
 
@@ -322,10 +349,20 @@ ScreenCopy CopyScreensFromCompositor(const QList<QScreen*>& screens, int maxWait
         const QScreen* screen = screens[i];
         const Output& output = *asked[std::size_t(i)];
         if (output.failed) {
-            result.failure =
-                output.shmOffered && !output.buffer
-                    ? QStringLiteral("no shared memory for the copy of %1").arg(output.name)
-                    : QStringLiteral("the compositor did not copy output %1").arg(output.name);
+            if (!output.shmOffered)
+                result.failure =
+                    QStringLiteral("the compositor offers no copy of output %1 in shared memory")
+                        .arg(output.name);
+            else if (!output.buffer)
+                result.failure =
+                    QStringLiteral("no shared memory for the copy of %1 (%2x%3, %4 bytes a row)")
+                        .arg(output.name)
+                        .arg(output.size.width())
+                        .arg(output.size.height())
+                        .arg(output.stride);
+            else
+                result.failure =
+                    QStringLiteral("the compositor did not copy output %1").arg(output.name);
             return result;
         }
         QImage picture = PictureFromSharedMemory(

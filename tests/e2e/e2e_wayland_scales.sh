@@ -14,6 +14,8 @@
 #    holds (the compositor itself resamples what the background draws at
 #    1.5; kromlo_output_copy reads the frame, where grim would resample it
 #    once more).
+#  - An output rotated: the copy fails, the portal takes the picture and the
+#    reason is logged once.
 #  - The test aid KROMLO_FORCE_PORTAL=1 makes the capture ask the portal
 #    (e2e_wayland.sh tests that path at length): a pick on the scale-1
 #    output beside the scale-2 one is then a blend, as the portal gives it.
@@ -128,6 +130,10 @@ pick() {
     local x="$1" y="$2" want="$3"
     shift 3
     STEP="pick at $x,$y${*:+ with $*}"
+    # sway's headless backend draws the pointer into its frames (a software
+    # cursor, which the copy's overlay_cursor 0 cannot leave out), so the
+    # pointer waits away from every pixel picked while the picture is taken.
+    swaymsg -q seat - cursor set 700 650
     env "$@" "$KROMLO_BIN" --pick --format html >"$DIR/pick.out" 2>"$DIR/pick.err" &
     PICK_PID=$!
     wait_capture 2
@@ -232,6 +238,18 @@ swaymsg -q output HEADLESS-2 scale 1.5
 pattern HEADLESS-2 1280
 device_picks 0 1 HEADLESS-1 "${SCALE1_PICKS[@]}"
 device_picks 1280 1.5 HEADLESS-2 "${OTHER_PICKS[@]}"
+
+# --- a copy that fails --------------------------------------------------------
+# The program does not turn a rotated output's copy: the portal takes the
+# picture, and the program says why, once.
+STEP="rotated output"
+swaymsg -q output HEADLESS-2 transform 90
+sleep 0.5
+pick 301.5 203.5 ""
+[ "$(grep -c "HEADLESS-2 is rotated or flipped" "$DIR/pick.err")" -eq 1 ] ||
+    fail "the reason for the portal is not logged once: $(cat "$DIR/pick.err")"
+swaymsg -q output HEADLESS-2 transform normal
+sleep 0.5
 
 # --- no portal at all ---------------------------------------------------------
 # The compositor's copy needs none: with the portal stopped the pick works.
