@@ -264,9 +264,10 @@ void TestScreenCopy::failureLoggedOnce() {
 // not learn where its window stands): the copy is taken again.
 void TestScreenCopy::hiddenWindowInCopy() {
     const EnvironmentGuard env("KROMLO_FORCE_PORTAL", QByteArray());
-    QLabel window(QStringLiteral("Kromlo: the main window, with text and edges"));
-    window.setStyleSheet(QStringLiteral("background: #c0c0c0; color: black; padding: 20px"));
-    window.resize(320, 120);
+    QLabel window(QStringLiteral("Kromlo: the main window,\nwith lines of text\nand edges "
+                                 "on every\nline of it, from top\nto bottom"));
+    window.setStyleSheet(QStringLiteral("background: #c0c0c0; color: black; padding: 6px"));
+    window.resize(320, 160);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
@@ -282,13 +283,14 @@ void TestScreenCopy::hiddenWindowInCopy() {
     QVERIFY(PicturesShowHiddenWindows(screens, showing));
     const std::vector<QImage> clear = PlainPictures(screens, qRgb(48, 64, 80));
     QVERIFY(!PicturesShowHiddenWindows(screens, clear));
-    // One tile alike (another window in the same style) is not the window.
-    std::vector<QImage> oneTile = PlainPictures(screens, qRgb(48, 64, 80));
+    // Some of its tiles alike (another window in the same style) are not the
+    // window: its top lines alone do not count.
+    std::vector<QImage> topLines = PlainPictures(screens, qRgb(48, 64, 80));
     {
-        QPainter painter(&oneTile.front());
-        painter.drawImage(QPoint(200, 150), look.copy(QRect(152, 52, 16, 16)));
+        QPainter painter(&topLines.front());
+        painter.drawImage(QPoint(200, 150), look.copy(0, 0, look.width(), look.height() * 2 / 5));
     }
-    QVERIFY(!PicturesShowHiddenWindows(screens, oneTile));
+    QVERIFY(!PicturesShowHiddenWindows(screens, topLines));
     // A picture at another scale than the window's cannot tell.
     std::vector<QImage> scaled = showing;
     scaled.front().setDevicePixelRatio(1.5);

@@ -63,10 +63,15 @@ bool LookAt(const QImage& picture, const QImage& look, const std::vector<QRect>&
     return found * 2 > tiles.size();
 }
 
-// Whether `look` stands anywhere in `picture`: each place where one of its
-// tiles shows is tried.
+// Whether `look` stands anywhere in `picture`: the picture is searched for
+// two of its tiles (a search costs a look at each picture pixel), and each
+// place where one shows is tried.
 bool LookIn(const QImage& picture, const QImage& look, const std::vector<QRect>& tiles) {
-    for (const QRect& tile : tiles) {
+    std::vector<std::size_t> anchors = {tiles.size() / 4};
+    if (tiles.size() * 3 / 4 != anchors.front())
+        anchors.push_back(tiles.size() * 3 / 4);
+    for (std::size_t anchor : anchors) {
+        const QRect& tile = tiles[anchor];
         const QRgb first =
             reinterpret_cast<const QRgb*>(look.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
         for (int y = 0; y + tile.height() <= picture.height(); ++y) {
@@ -87,14 +92,15 @@ std::vector<QRect> TellingTiles(const QImage& look, int count) {
     std::vector<QRect> tiles;
     for (int y = 0; y + kTile <= look.height(); y += kTile) {
         for (int x = 0; x + kTile <= look.width(); x += kTile) {
-            const QRect tile(x, y, kTile, kTile);
-            const QImage part = look.copy(tile);
-            const QRgb first = part.pixel(0, 0) & 0xFFFFFF;
+            const QRgb first = reinterpret_cast<const QRgb*>(look.constScanLine(y))[x] & 0xFFFFFF;
             bool mixed = false;
-            for (int i = 0; i < kTile * kTile && !mixed; ++i)
-                mixed = (part.pixel(i % kTile, i / kTile) & 0xFFFFFF) != first;
+            for (int row = y; row < y + kTile && !mixed; ++row) {
+                const auto* line = reinterpret_cast<const QRgb*>(look.constScanLine(row));
+                for (int col = x; col < x + kTile && !mixed; ++col)
+                    mixed = (line[col] & 0xFFFFFF) != first;
+            }
             if (mixed)
-                tiles.push_back(tile);
+                tiles.emplace_back(x, y, kTile, kTile);
         }
     }
     if (int(tiles.size()) <= count)
