@@ -218,6 +218,12 @@ int main(int argc, char** argv) {
                              "portal (bench_capture_wayland.sh makes one)\n");
         return 1;
     }
+    // A capture that fails (another test's portal request may take the
+    // portal's file from under it) ends its benchmark with the message
+    // rather than waiting on a modal box that nobody closes.
+    SetErrorBoxHook([](const QString&, const QString& text) {
+        std::fprintf(stderr, "the capture failed: %s\n", qUtf8Printable(text));
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
