@@ -1,25 +1,32 @@
 // The screen pick's speed in a Wayland session, where the picture comes from
-// the desktop portal (run it in the headless session of tools/lib/wayland.sh, as
+// the compositor's copy of its outputs (wlroots) or from the desktop portal
+// (run it in the headless session of tools/lib/wayland.sh, as
 // bench_capture_wayland.sh does, beside bench_capture on X11):
 //
+//   BM_ScreenCopy         the compositor's copy of every output, each at its
+//                         own device resolution, into shared memory.
 //   BM_PortalScreenshot   one request to the portal until its picture is read
 //                         and its file removed: the portal hands the request
 //                         to its backend, which has the compositor's screen
 //                         written to a PNG file; the program then reads it.
 //   BM_PressToPicture     from the "&Screencolor" press to the frozen picture
 //                         on every screen: the main window hidden, the
-//                         portal's picture read and cut per screen, and every
-//                         capture window's first drawing handed to the
-//                         compositor (a Wayland window shows nothing before
-//                         it has drawn). Ended with Esc, untimed.
+//                         pictures taken, and every capture window's first
+//                         drawing handed to the compositor (a Wayland window
+//                         shows nothing before it has drawn). Ended with Esc,
+//                         untimed. /copy takes the compositor's copy, /portal
+//                         the portal's picture (the test aid
+//                         KROMLO_FORCE_PORTAL), the reference.
 //
 // Times are means (the benchmark's own column) and medians (median_ms), to
-// the millisecond.
+// the millisecond; the ratios of the medians, the copy's to the portal's,
+// follow the table.
 
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
 #include "screen/PortalScreenshot.h"
+#include "screen/ScreenCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,12 +38,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 std::unique_ptr<TColorForm> form;
+
+// Each benchmark's median, in milliseconds, for the ratios.
+std::map<std::string, double> medians;
 
 TColorForm* Form() {
     if (!form) {
@@ -130,10 +142,35 @@ void BM_PortalScreenshot(benchmark::State& state) {
                            .arg(shot.picture.height())
                            .toStdString());
     }
-    state.counters["median_ms"] = MedianMs(times);
+    state.counters["median_ms"] = medians["portal"] = MedianMs(times);
+}
+
+void BM_ScreenCopy(benchmark::State& state) {
+    std::vector<double> times;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const ScreenCopy copy = CopyScreensFromCompositor(screens, 2000);
+        times.push_back(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(times.back());
+        if (copy.pictures.empty()) {
+            static std::string why;
+            why = copy.offered ? copy.failure.toStdString() : "the compositor offers no copy";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    state.counters["median_ms"] = medians["copy"] = MedianMs(times);
+    state.SetLabel(ScreensLabel());
 }
 
 void BM_PressToPicture(benchmark::State& state) {
+    const bool portal = state.range(0) != 0;
+    if (portal)
+        qputenv("KROMLO_FORCE_PORTAL", "1");
+    else
+        qunsetenv("KROMLO_FORCE_PORTAL");
     Form();
     OneCapture(); // the first capture loads fonts and the cursor
     std::vector<double> times;
@@ -146,12 +183,28 @@ void BM_PressToPicture(benchmark::State& state) {
         times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    state.counters["median_ms"] = MedianMs(times);
+    qunsetenv("KROMLO_FORCE_PORTAL");
+    state.counters["median_ms"] = medians[portal ? "press portal" : "press copy"] = MedianMs(times);
     state.SetLabel(ScreensLabel());
 }
 
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_PortalScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_PressToPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_PressToPicture)
+    ->ArgName("portal")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// The copy's median over the portal's, where both ran.
+void PrintRatio(const char* what, const std::string& copy, const std::string& portal) {
+    if (medians.count(copy) && medians.count(portal) && medians[portal] > 0)
+        std::printf("%s: the compositor's copy %.1f ms, the portal %.1f ms: %.3f of the "
+                    "portal's time\n",
+                    what, medians[copy], medians[portal], medians[copy] / medians[portal]);
+}
 
 } // namespace
 
@@ -165,11 +218,19 @@ int main(int argc, char** argv) {
                              "portal (bench_capture_wayland.sh makes one)\n");
         return 1;
     }
+    // A capture that fails (another test's portal request may take the
+    // portal's file from under it) ends its benchmark with the message
+    // rather than waiting on a modal box that nobody closes.
+    SetErrorBoxHook([](const QString&, const QString& text) {
+        std::fprintf(stderr, "the capture failed: %s\n", qUtf8Printable(text));
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatio("the pictures alone", "copy", "portal");
+    PrintRatio("press to picture", "press copy", "press portal");
     form.reset();
     return 0;
 }

@@ -18,9 +18,10 @@ class QScreen;
 //
 // Where the program runs as an X11 client (and on Windows) each screen is
 // read by itself (GrabOneScreen in ScreenGrab.h). A Wayland client may not
-// read the screen: in a Wayland session, decided at run time since one build serves both, the
-// desktop portal takes one picture of the whole desktop, which is cut into
-// the screens' parts.
+// read the screen: in a Wayland session, decided at run time since one build serves both, a
+// wlroots compositor copies each output itself where it offers that
+// (ScreenCopy.h); elsewhere the desktop portal takes one picture of the
+// whole desktop, which is cut into the screens' parts.
 //
 // When it gives none, `failure` (unless null) says why.
 enum class GrabFailure {

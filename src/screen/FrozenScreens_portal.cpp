@@ -1,6 +1,7 @@
 #include "screen/FrozenScreens.h"
 
 #include "screen/PortalScreenshot.h"
+#include "screen/ScreenCopy.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,18 +13,16 @@ namespace {
 // the user first (a sandboxed program's first capture on some desktops)
 // waits for the answer, which takes a person a while.
 constexpr int kPortalWaitMs = 30000;
+// How long the compositor's copy of its outputs may take: a frame or two.
+constexpr int kScreenCopyWaitMs = 2000;
 
 bool WaylandSession() {
     // "wayland", or "wayland-egl" and the like when named by hand.
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-} // namespace
-
-std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFailure& failure) {
+std::vector<QImage> FreezeDesktopFromPortal(const QList<QScreen*>& screens, GrabFailure& failure) {
     failure = GrabFailure::Refused;
-    if (!WaylandSession())
-        return GrabScreensOneByOne(screens);
     const PortalScreenshot shot = RequestPortalScreenshot(kPortalWaitMs);
     if (shot.outcome == PortalOutcome::Unreadable)
         failure = GrabFailure::Unreadable;
@@ -35,4 +34,16 @@ std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFa
     for (const QScreen* screen : screens)
         places.push_back({screen->geometry(), screen->devicePixelRatio()});
     return SplitDesktopPicture(shot.picture, places);
+}
+
+} // namespace
+
+std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFailure& failure) {
+    failure = GrabFailure::Refused;
+    if (!WaylandSession())
+        return GrabScreensOneByOne(screens);
+    return FreezeWaylandDesktop(
+        screens, failure,
+        [](const QList<QScreen*>& s) { return CopyScreensFromCompositor(s, kScreenCopyWaitMs); },
+        FreezeDesktopFromPortal);
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The screen pick in a real Wayland session, run headless (tools/lib/wayland.sh):
 # the program runs as a Wayland client and reads the screen through the
-# desktop portal. Each output's background is a picture whose every pixel
-# names its own place, so the color that the main window shows after a pick
-# tells which pixel was picked.
+# desktop portal, as on desktops whose compositor offers no copy of its
+# outputs (sway does: e2e_wayland_scales.sh tests that way; here the test aid
+# KROMLO_FORCE_PORTAL makes the program ask the portal). Each output's
+# background is a picture whose every pixel names its own place, so the color
+# that the main window shows after a pick tells which pixel was picked.
 #  - One output at scale 1: the capture covers it, the main window is not in
 #    the frozen picture, presses of each button pick the exact device pixel,
 #    edges included; Esc cancels; the capture leaves no file behind; the hex
@@ -25,6 +27,7 @@
 # shellcheck source=../../tools/lib/e2e_wayland.sh
 source "${KROMLO_LIB:-$(dirname "$0")/../../tools/lib}/e2e_wayland.sh"
 start_session 1280x720
+export KROMLO_FORCE_PORTAL=1
 
 # pick_color X Y: one whole capture with a press of the left button at
 # logical layout position (X, Y); leaves the preview's color in PICKED.

@@ -5,9 +5,12 @@ KROMLO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Packages the build needs on Debian; help2man makes the manual page from the
 # program's --help; Qt's translation tools (lupdate, lrelease) and their CMake
-# functions (LinguistTools, in qt6-tools-dev).
+# functions (LinguistTools, in qt6-tools-dev). The Wayland client library, its
+# scanner and the xdg-output protocol, through which wlroots compositors hand
+# over each output's pixels (src/screen/ScreenCopy.h).
 KROMLO_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev help2man qt6-l10n-tools qt6-tools-dev)
+    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev help2man qt6-l10n-tools qt6-tools-dev
+    libwayland-dev libwayland-bin wayland-protocols)
 # The narrow sans face that the windows' layouts were measured against (the
 # windows grow to fit any other face, but look as designed with this one), and
 # the rounded face of the capture prompt. Qt's own translations (qtbase_*.qm:

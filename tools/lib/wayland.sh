@@ -30,7 +30,7 @@ WAYLAND_PIDS=()
 
 # as_session_user DIR SCRIPT PROGRAM...: where this shell runs as root, copies
 # SCRIPT, this file's folder (as $KROMLO_LIB), the programs, the virtual
-# pointer and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and
+# pointer, the output reader ($KROMLO_OUTPUT_COPY) and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and
 # runs the copied SCRIPT as that user with the copied programs as its
 # arguments and KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR.
 # Elsewhere runs SCRIPT as it is. Either way the script's second run finds
@@ -58,14 +58,19 @@ as_session_user() {
         cp "$FONTCONFIG_FILE" "$run/fonts.conf"
         fonts="$run/fonts.conf"
     fi
-    local pointer=""
+    local pointer="" output_copy=""
     if [ -n "${KROMLO_VIRTUAL_POINTER:-}" ]; then
         cp "$KROMLO_VIRTUAL_POINTER" "$run/bin/"
         pointer="$run/bin/$(basename "$KROMLO_VIRTUAL_POINTER")"
     fi
+    if [ -n "${KROMLO_OUTPUT_COPY:-}" ]; then
+        cp "$KROMLO_OUTPUT_COPY" "$run/bin/"
+        output_copy="$run/bin/$(basename "$KROMLO_OUTPUT_COPY")"
+    fi
     chown -R "$WAYLAND_USER:$WAYLAND_GROUP" "$dir"
     local rc=0
-    FONTCONFIG_FILE="$fonts" KROMLO_VIRTUAL_POINTER="$pointer" KROMLO_WAYLAND_DIR="$dir" \
+    FONTCONFIG_FILE="$fonts" KROMLO_VIRTUAL_POINTER="$pointer" KROMLO_OUTPUT_COPY="$output_copy" \
+        KROMLO_WAYLAND_DIR="$dir" \
         KROMLO_LIB="$run/lib" \
         with_own_tmp "$dir" setpriv --reuid="$WAYLAND_USER" --regid="$WAYLAND_GROUP" --clear-groups -- \
         bash "$run/$(basename "$script")" "${programs[@]}" || rc=$?
