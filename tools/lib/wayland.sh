@@ -30,9 +30,9 @@ WAYLAND_PIDS=()
 
 # as_session_user DIR SCRIPT PROGRAM...: where this shell runs as root, copies
 # SCRIPT, this file's folder (as $KROMLO_LIB), the programs, the virtual
-# pointer, the output reader ($KROMLO_OUTPUT_COPY) and $FONTCONFIG_FILE into DIR/run, hands DIR to $WAYLAND_USER and
-# runs the copied SCRIPT as that user with the copied programs as its
-# arguments and KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR.
+# pointer, the output reader ($KROMLO_OUTPUT_COPY) and $FONTCONFIG_FILE into
+# DIR/run, hands DIR to $WAYLAND_USER and runs the copied SCRIPT as that user
+# with the copied programs as its arguments and KROMLO_WAYLAND_DIR=DIR; returns its status and removes DIR.
 # Elsewhere runs SCRIPT as it is. Either way the script's second run finds
 # KROMLO_WAYLAND_DIR set.
 as_session_user() {
