@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "color/ColorUtils.h"
 #include "platform/ErrorBox.h"
+#include "screen/CaptureFailure.h"
 #include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
 #include "screen/HiddenWindows.h"
@@ -42,25 +43,6 @@ QFont PromptFont() {
     return font;
 }
 
-// What the error box says when the screens could not be read.
-QString CaptureFailureMessage(GrabFailure failure) {
-    switch (failure) {
-    case GrabFailure::Unreadable:
-        return QCoreApplication::translate(
-            "TCaptureForm", "The screen could not be captured: the desktop's picture of it "
-                            "could not be read, so no color can be picked from it");
-    case GrabFailure::NoAnswer:
-        return QCoreApplication::translate(
-            "TCaptureForm", "The screen could not be captured: the desktop did not send its "
-                            "picture in time, so no color can be picked from it");
-    case GrabFailure::Refused:
-        break;
-    }
-    return QCoreApplication::translate(
-        "TCaptureForm", "The screen could not be captured: this desktop does not let "
-                        "programs read its pixels, so no color can be picked from it");
-}
-
 QScreen* ScreenUnderPointer() {
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
         return screen;
@@ -98,7 +80,9 @@ int TCaptureForm::ShowModal() {
     FormShow(this);
     if (ScreenBitmap.isNull()) {
         FormClose(this);
-        ShowErrorBox(CaptureFailureMessage(grabFailure_));
+        const QString message = CaptureFailureMessage(grabFailure_);
+        if (!message.isEmpty())
+            ShowErrorBox(message);
         return mrCancel;
     }
     const int result = TModalForm::ShowModal();

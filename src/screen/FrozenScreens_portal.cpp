@@ -1,6 +1,6 @@
 #include "screen/FrozenScreens.h"
 
-#include "screen/PortalScreenshot.h"
+#include "screen/PortalFreeze.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,13 +24,11 @@ std::vector<QImage> FreezeDesktopUnhooked(const QList<QScreen*>& screens, GrabFa
     failure = GrabFailure::Refused;
     if (!WaylandSession())
         return GrabScreensOneByOne(screens);
-    const PortalScreenshot shot = RequestPortalScreenshot(kPortalWaitMs);
-    if (shot.outcome == PortalOutcome::Unreadable)
-        failure = GrabFailure::Unreadable;
-    else if (shot.outcome == PortalOutcome::NoAnswer)
-        failure = GrabFailure::NoAnswer;
-    if (shot.outcome != PortalOutcome::Picture)
+    const PortalScreenshot shot = RequestPortalScreenshotWithoutOwnWindows(kPortalWaitMs);
+    if (shot.outcome != PortalOutcome::Picture) {
+        failure = PortalGrabFailure(shot.outcome);
         return {};
+    }
     std::vector<ScreenPlace> places;
     for (const QScreen* screen : screens)
         places.push_back({screen->geometry(), screen->devicePixelRatio()});

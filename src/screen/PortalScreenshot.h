@@ -14,7 +14,9 @@ enum class PortalOutcome {
     Picture,    // answered with a picture, which has been read
     NoPortal,   // no session bus, no portal on it, or the call was refused
     Cancelled,  // answered 1: the user cancelled
-    Ended,      // answered 2 (or another code): the request ended otherwise
+    Ended,      // answered 2 (or another code): the request ended otherwise; a
+                // desktop whose screenshot permission for programs is denied
+                // answers so
     NoAnswer,   // no answer within the wait
     Unreadable, // answered 0, but with no file that reads as a picture
 };
