@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <cmath>
@@ -28,6 +29,11 @@ namespace {
 // milliseconds. Where one never does, the capture opens after this time and
 // shows what is there.
 constexpr int kMaxSettleMs = 500;
+
+// How long the capture holds a pick whose button stays down, in
+// milliseconds; after that it ends, and the release that follows reaches no
+// window of the program (SwallowRestOfClick).
+constexpr int kMaxPickHoldMs = 2000;
 
 // The prompt's face: a rounded, friendly one where the first is missing
 // (fontconfig would otherwise stand in a script face for it), 35 pixels high.
@@ -53,6 +59,8 @@ QScreen* ScreenUnderPointer() {
 
 TCaptureForm::TCaptureForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
+    holdEnd_.setSingleShot(true);
+    connect(&holdEnd_, &QTimer::timeout, this, &TCaptureForm::EndPick);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     GraphicLabel->setFont(PromptFont());
     // Their presses carry the time stamp that the end of a pick needs.
@@ -144,16 +152,60 @@ void TCaptureForm::FormActivate(QObject*) {
 
 void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                                   int Y) {
-    // The first press ends the capture; one that follows before the windows
-    // have gone changes nothing.
-    if (Lead()->ModalResult() != mrNone)
+    // The first press picks; one that follows before the windows have gone
+    // changes nothing.
+    if (Lead()->ModalResult() != mrNone || Lead()->hold_.Active())
         return;
     const QPoint pixel = PicturePixelAt(Image, QPoint(X, Y));
     Lead()->PickedColor = PickPixelColor(&ScreenBitmap, pixel.x(), pixel.y());
-    Lead()->setModalResult(mrOk);
-    // The main window comes back at once, under a pointer whose click may
-    // not be over.
-    SwallowRestOfClick(pressTimestamp_, pressGlobal_, Button);
+    // The capture ends once the rest of the click is over.
+    Lead()->HoldPick(pressTimestamp_, pressGlobal_, Button);
+}
+
+void TCaptureForm::HoldPick(quint64 timestamp, QPointF global, Qt::MouseButton button) {
+    hold_.Pick(timestamp, button);
+    pickTimestamp_ = timestamp;
+    pickGlobal_ = global;
+    pickButton_ = button;
+    holdEnd_.start(kMaxPickHoldMs);
+}
+
+bool TCaptureForm::HeldPickEvent(const QEvent* e) {
+    TCaptureForm* lead = Lead();
+    if (!lead->hold_.Active())
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        lead->hold_.Press(mouse->button());
+        lead->holdEnd_.start(kMaxPickHoldMs);
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const int left =
+            lead->hold_.Release(mouse->timestamp(), mouse->button(),
+                                QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        if (left == 0)
+            lead->EndPick();
+        else if (left > 0)
+            lead->holdEnd_.start(left);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCaptureForm::EndPick() {
+    holdEnd_.stop();
+    if (!hold_.Active())
+        return;
+    // A button still down: the main window comes back under a pointer whose
+    // click is not over.
+    if (hold_.Held() != Qt::NoButton)
+        SwallowRestOfClick(pickTimestamp_, pickGlobal_, pickButton_);
+    hold_.End();
+    setModalResult(mrOk);
 }
 
 void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button,
@@ -197,6 +249,8 @@ bool TCaptureForm::event(QEvent* e) {
 }
 
 bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && HeldPickEvent(e))
+        return true;
     if (e->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<const QMouseEvent*>(e);
         pressTimestamp_ = press->timestamp();

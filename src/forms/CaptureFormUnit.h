@@ -2,6 +2,7 @@
 
 #include "color/TColor.h"
 #include "controls/ModalForm.h"
+#include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
 #include "screen/PointerPosition.h"
 #include "ui_CaptureFormUnit.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
@@ -98,4 +100,20 @@ private:
     // the position to whole pixels on its way to a control, but the window
     // gets it as the desktop reported it (in 1/256 pixel on Wayland).
     std::optional<QPointF> pressInWindow_;
+
+    // The lead's: the picking click, held until it is over, so that its
+    // release and a double click's second press reach no window beneath.
+    // Starts the hold for a pick by a press of `button` at `timestamp`,
+    // `global`.
+    void HoldPick(quint64 timestamp, QPointF global, Qt::MouseButton button);
+    // Whether `e`, an event of this window, belongs to a held pick; it
+    // goes no further then.
+    bool HeldPickEvent(const QEvent* e);
+    // Ends the capture with the pick.
+    void EndPick();
+    PickClickHold hold_;
+    QTimer holdEnd_; // the end of the hold: the double-click interval, or a bound
+    quint64 pickTimestamp_ = 0;
+    QPointF pickGlobal_;
+    Qt::MouseButton pickButton_ = Qt::NoButton;
 };

@@ -47,8 +47,9 @@ bool OneColor(const QImage& image, const QRect& tile) {
 // in `a`; the moved tile must lie inside `b`.
 bool SameTileAt(const QImage& a, const QImage& b, const QRect& tile, QPoint offset) {
     return EveryTilePixel(a, tile, [&b, offset](int x, int y, QRgb p) {
-        return p == (reinterpret_cast<const QRgb*>(b.constScanLine(y + offset.y()))[x + offset.x()] &
-                     0xFFFFFF);
+        return p ==
+               (reinterpret_cast<const QRgb*>(b.constScanLine(y + offset.y()))[x + offset.x()] &
+                0xFFFFFF);
     });
 }
 
