@@ -38,7 +38,14 @@ gnome_shell_answers() {
 # gnome_start_shell SIZE: starts the shell, waits up to 20 s for it to answer.
 gnome_start_shell() {
     local size="$1" i
-    gnome-shell --headless --wayland --no-x11 --virtual-monitor "$size" \
+    # With the session's own variables alone: some of a build machine's
+    # (a toolchain's library paths, for one) make the shell crash at start.
+    env -i PATH=/usr/bin:/bin HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
+        XDG_CACHE_HOME="$XDG_CACHE_HOME" XDG_DATA_HOME="$XDG_DATA_HOME" \
+        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" XDG_CURRENT_DESKTOP="$XDG_CURRENT_DESKTOP" \
+        XDG_SESSION_TYPE="$XDG_SESSION_TYPE" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+        DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS" \
+        gnome-shell --headless --wayland --no-x11 --virtual-monitor "$size" \
         >>"$GNOME_DIR/shell.log" 2>&1 &
     GNOME_SHELL_PID=$!
     for i in $(seq 40); do

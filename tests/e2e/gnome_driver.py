@@ -12,6 +12,11 @@ answers each with one line on stdout ("ok", a value, or "error: ...").
   pixel X Y         the screen's color at device pixel (X, Y) as RRGGBB
   overview          "true" while the shell's overview shows
   windows TITLE     how many showing windows of the program have that title
+  changed TOP       the box "x y w h" below row TOP where the screen differs
+                    from the coordinate pattern of the background, or "none"
+  shot FILE         a picture of the whole screen, the pointer in it, as PNG
+  text TITLE        the texts in the program's window of that title
+  active TITLE      "true" while the program's window of that title is active
   color             the accessible description of the preview ("Current
                     color"), the picked color as the program reads it aloud
 
@@ -89,6 +94,71 @@ def pixel(x, y):
         os.unlink(path)
 
 
+def expected_row(y, w):
+    row = bytearray(3 * w)
+    for x in range(w):
+        row[3 * x:3 * x + 3] = bytes((x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)))
+    return bytes(row)
+
+
+def changed(top):
+    """The box "x y w h" of the screen below row `top` that differs from the
+    coordinate pattern (the windows on it), or "none"."""
+    fd, path = tempfile.mkstemp(suffix=".png")
+    os.close(fd)
+    try:
+        call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+             "org.gnome.Shell.Screenshot", "Screenshot",
+             GLib.Variant("(bbs)", (False, False, path)), "(bs)")
+        pb = GdkPixbuf.Pixbuf.new_from_file(path)
+    finally:
+        os.unlink(path)
+    w, h, n, stride = pb.get_width(), pb.get_height(), pb.get_n_channels(), pb.get_rowstride()
+    data = pb.get_pixels()
+    box = None
+    for y in range(top, h):
+        line = data[y * stride:y * stride + n * w]
+        if n == 4:
+            line = bytes(b for i, b in enumerate(line) if i % 4 != 3)
+        want = expected_row(y, w)
+        if line == want:
+            continue
+        left = next(x for x in range(w) if line[3 * x:3 * x + 3] != want[3 * x:3 * x + 3])
+        right = next(x for x in range(w - 1, -1, -1)
+                     if line[3 * x:3 * x + 3] != want[3 * x:3 * x + 3])
+        if box is None:
+            box = [left, y, right, y]
+        else:
+            box = [min(box[0], left), box[1], max(box[2], right), y]
+    if box is None:
+        return "none"
+    return "%d %d %d %d" % (box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)
+
+
+def text_of(title):
+    """The texts of the labels in the program's window of that title."""
+    a = app()
+    found = []
+
+    def walk(o, depth=0):
+        if o is None or depth > 12:
+            return
+        t = o.name
+        try:
+            t = o.queryText().getText(0, -1) or t
+        except Exception:  # noqa: BLE001 - not every object has text
+            pass
+        if t:
+            found.append(t.replace("\n", " "))
+        for i in range(o.childCount):
+            walk(o.getChildAtIndex(i), depth + 1)
+    for i in range(a.childCount if a else 0):
+        w = a.getChildAtIndex(i)
+        if w is not None and w.name == title:
+            walk(w)
+    return " | ".join(found) if found else "none"
+
+
 def overview():
     v = call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
              GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")), "(v)").unpack()[0]
@@ -103,6 +173,16 @@ def app():
         if a is not None and a.name == APP_NAME:
             return a
     return None
+
+
+def active(title):
+    import pyatspi
+    a = app()
+    for i in range(a.childCount if a else 0):
+        w = a.getChildAtIndex(i)
+        if w is not None and w.name == title and w.getState().contains(pyatspi.STATE_ACTIVE):
+            return "true"
+    return "false"
 
 
 def windows(title):
@@ -177,6 +257,17 @@ def main():
                 out = overview()
             elif cmd == "windows":
                 out = windows(" ".join(words[1:]))
+            elif cmd == "shot":
+                call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                     "org.gnome.Shell.Screenshot", "Screenshot",
+                     GLib.Variant("(bbs)", (True, False, words[1])), "(bs)")
+                out = "ok"
+            elif cmd == "changed":
+                out = changed(int(words[1]))
+            elif cmd == "text":
+                out = text_of(" ".join(words[1:]))
+            elif cmd == "active":
+                out = active(" ".join(words[1:]))
             elif cmd == "color":
                 out = color()
             else:
