@@ -104,6 +104,10 @@ or, without flatpak:
 oder, ohne flatpak:
 %2</translation>
     </message>
+    <message>
+        <source>Waiting for the desktop&apos;s picture of the screen. The desktop may be asking you whether programs may take screenshots. Esc gives up.</source>
+        <translation>Warte auf das Bild des Bildschirms vom Desktop. Der Desktop fragt Sie vielleicht, ob Programme Bildschirmfotos aufnehmen dürfen. Esc bricht ab.</translation>
+    </message>
 </context>
 <context>
     <name>TColorForm</name>

@@ -104,6 +104,10 @@ or, without flatpak:
 או, ללא flatpak:
 %2</translation>
     </message>
+    <message>
+        <source>Waiting for the desktop&apos;s picture of the screen. The desktop may be asking you whether programs may take screenshots. Esc gives up.</source>
+        <translation>ממתין לתמונת המסך משולחן העבודה. ייתכן ששולחן העבודה שואל אתכם אם תוכנות רשאיות לצלם את המסך. Esc מוותר.</translation>
+    </message>
 </context>
 <context>
     <name>TColorForm</name>

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +20,27 @@ constexpr int kSettleMs = 50;
 // window, in milliseconds; after the last the answer counts as it is. A
 // compositor that plays a close animation is done within the first two.
 constexpr int kRetryPausesMs[] = {100, 200, 400};
+// How long the capture waits for the portal's answer before it says that it
+// waits, in milliseconds: a desktop that answers at once takes well under a
+// second; one that asks the user first (GNOME, until its screenshot
+// permission for programs is given) takes longer.
+constexpr int kWaitingAfterMs = 1500;
+
+// The window that says that the capture waits for the desktop; Esc (or
+// Cancel) gives up.
+std::unique_ptr<QMessageBox> WaitingBox() {
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Information, QCoreApplication::applicationName(),
+        QCoreApplication::translate("TCaptureForm",
+                                    "Waiting for the desktop's picture of the screen. The "
+                                    "desktop may be asking you whether programs may take "
+                                    "screenshots. Esc gives up."),
+        QMessageBox::Cancel);
+    box->setObjectName(QStringLiteral("WaitingBox"));
+    box->show();
+    box->activateWindow();
+    return box;
+}
 
 // Lets the event loop run for `ms` milliseconds, all but user input.
 void Settle(int ms) {
@@ -35,10 +59,20 @@ bool ShowsAnyOf(const QImage& picture, const std::vector<HiddenWindowTrace>& tra
 } // namespace
 
 PortalScreenshot RequestPortalScreenshotWithoutOwnWindows(int maxWaitMs) {
-    const std::vector<HiddenWindowTrace> traces = HiddenWindowTraces();
+    std::vector<HiddenWindowTrace> traces = HiddenWindowTraces();
     if (!traces.empty())
         Settle(kSettleMs);
-    PortalScreenshot shot = RequestPortalScreenshot(maxWaitMs);
+    std::unique_ptr<QMessageBox> box;
+    PortalScreenshot shot = RequestPortalScreenshot(maxWaitMs, {kWaitingAfterMs, [&box] {
+                                                                    box = WaitingBox();
+                                                                    return box.get();
+                                                                }});
+    if (box) {
+        // Hidden, it is one more window that the picture must not show: the
+        // desktop took it after the user's answer, with the box up.
+        box->hide();
+        traces = HiddenWindowTraces();
+    }
     for (const int pause : kRetryPausesMs) {
         if (shot.outcome != PortalOutcome::Picture || !ShowsAnyOf(shot.picture, traces))
             break;
@@ -53,6 +87,7 @@ GrabFailure PortalGrabFailure(PortalOutcome outcome) {
     case PortalOutcome::NoPortal:
         return GrabFailure::NoPortal;
     case PortalOutcome::Cancelled:
+    case PortalOutcome::GaveUp:
         return GrabFailure::Cancelled;
     case PortalOutcome::NoAnswer:
         return GrabFailure::NoAnswer;

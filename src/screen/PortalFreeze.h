@@ -10,7 +10,9 @@
 // (the event loop runs meanwhile, which also sends the hide to it), and the
 // answer is checked: while its picture still shows one of the hidden
 // windows' last looks anywhere (PictureShowsLook), the portal is asked
-// again after a pause, a few times at most. The last answer counts.
+// again after a pause, a few times at most. The last answer counts. While
+// the first answer is slow to come (the desktop may be asking the user), a
+// box says that the capture waits, and Esc in it gives up.
 // `maxWaitMs` bounds each request as for RequestPortalScreenshot.
 PortalScreenshot RequestPortalScreenshotWithoutOwnWindows(int maxWaitMs);
 

@@ -2,6 +2,10 @@
 
 #include <QImage>
 
+#include <functional>
+
+class QDialog;
+
 // A picture of the whole desktop from the desktop portal: the method
 // Screenshot of org.freedesktop.portal.Screenshot on the session bus. On
 // Wayland it is the one way a program may read the screen; the portal hands
@@ -19,6 +23,7 @@ enum class PortalOutcome {
                 // answers so
     NoAnswer,   // no answer within the wait
     Unreadable, // answered 0, but with no file that reads as a picture
+    GaveUp,     // the user gave up waiting for the answer (PortalWaiting)
 };
 
 struct PortalScreenshot {
@@ -38,4 +43,14 @@ struct PortalScreenshot {
 // modified between the request and the answer. Any other file is never
 // touched: one that was there before, a user's file saved meanwhile or named
 // by a path that leads elsewhere, one that is no picture.
-PortalScreenshot RequestPortalScreenshot(int maxWaitMs);
+//
+// A desktop may ask the user first, which takes a while. Where `waiting` has
+// a `show` and no answer has come after `afterMs`, `show` is called once: it
+// shows a window that says the capture waits and returns it (it stays the
+// caller's). From then on the wait takes user input, and when that window is
+// rejected (Esc) the request is given up: the outcome is GaveUp.
+struct PortalWaiting {
+    int afterMs = 0;
+    std::function<QDialog*()> show;
+};
+PortalScreenshot RequestPortalScreenshot(int maxWaitMs, const PortalWaiting& waiting = {});

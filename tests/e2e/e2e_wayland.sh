@@ -5,7 +5,7 @@
 # names its own place, so the color that the main window shows after a pick
 # tells which pixel was picked.
 #  - One output at scale 1: the capture covers it, the main window is not in
-#    the frozen picture, presses of each button pick the exact device pixel,
+#    the frozen picture (20 of 20 picks where it stood), presses of each button pick the exact device pixel,
 #    edges included; Esc cancels; the capture leaves no file behind; the hex
 #    text copied from the preview's menu is what another program (wl-paste)
 #    reads.
@@ -255,6 +255,26 @@ preview_is FFFFFF
 exact_pick "$((WIN_X + 70)).5" "$((WIN_Y + 70)).5" 1 1 $((WIN_X + 70)) $((WIN_Y + 70)) # where the main window stood
 exact_pick 0.5 0.5 3 1 0 0
 exact_pick 1279.5 719.5 2 1 1279 719
+exact_pick 301.5 203.5 1 1 301 203
+
+# Where the main window stood, 20 captures in a row: never in the picture.
+STEP="where the main window stood"
+right=0
+for i in $(seq 20); do
+    # Over the whole window, 70 pixels apart: the portal's picture shows the
+    # pointer where the last pick left it. Away from where the preview is
+    # read, since the screen's pixels show the pointer too.
+    x=$((WIN_X + 20 + (i % 5) * 80))
+    y=$((WIN_Y + 60 + (i / 5) * 70))
+    pick "$x.5" "$y.5" 1 1
+    if [ "$PICKED" = "$(expected "$x" "$y")" ]; then
+        right=$((right + 1))
+    else
+        echo "wayland: at $x,$y picked $PICKED, expected $(expected "$x" "$y")"
+    fi
+done
+echo "wayland: where the main window stood, $right of 20 picks gave the background"
+[ "$right" -eq 20 ] || fail "$right of 20 picks where the main window stood gave the background"
 exact_pick 301.5 203.5 1 1 301 203
 
 # The hex text from the preview's menu is on the clipboard for other programs.
