@@ -190,6 +190,23 @@ gnome_permission() {
         screenshot true screenshot "" "['$1']" >/dev/null
 }
 
+# gnome_permission_removed: no screenshot permission stored, so the portal
+# asks the user at the next request.
+gnome_permission_removed() {
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.DeletePermission \
+        screenshot screenshot "" >/dev/null
+}
+
+# gnome_permission_is yes|no: the stored screenshot permission.
+gnome_permission_is() {
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.Lookup screenshot screenshot |
+        grep -qF "{'': ['$1']}"
+}
+
 # stop_gnome_session: the shell, the driver, the buses, and whatever the bus
 # started (by the PIDs that the bus names).
 stop_gnome_session() {

@@ -5,6 +5,8 @@
 # remote-desktop API. The background is a picture whose every pixel names its
 # own place; the picked color is read from the program's accessible
 # description of its preview.
+#  - Without the permission, the shell asks and the program's box says that
+#    the capture waits; Allow opens the capture, without that box in it.
 #  - With the screenshot permission granted in the permission store: picks
 #    exact at the corners (the top bar's included) and at odd pixels; picks
 #    where the main window stood give the background in 20 of 20 captures.
@@ -168,6 +170,31 @@ read -r WX WY WW WH <<<"$(gnome changed 40)"
 [ -n "${WH:-}" ] || fail "the main window is not on the screen"
 echo "gnome: the main window stands at $WX,$WY, ${WW}x$WH"
 color_is FFFFFF
+
+# The first capture without the permission: the shell asks ("Allow
+# Applications to Take Screenshots?", Deny focused), and after a while the
+# program's box says that the capture waits. Allow: the capture opens, and
+# its frozen picture shows neither that box nor the shell's dialog (below the
+# prompt, nothing but the background).
+STEP="permission asked"
+gnome_permission_removed
+main_active
+gnome key alt s >/dev/null
+wait_windows Kromlo 1
+text=$(gnome text Kromlo)
+grep -q "Waiting for the desktop" <<<"$text" || fail "the waiting box says: $text"
+sleep 0.5
+gnome key tab >/dev/null
+gnome key return >/dev/null
+wait_windows CaptureForm 1
+wait_windows Kromlo 0
+sleep 0.5
+[ "$(gnome changed 80)" = none ] ||
+    fail "the frozen picture shows more than the background below the prompt: $(gnome changed 80)"
+gnome key esc >/dev/null
+wait_windows CaptureForm 0
+wait_windows "$MAIN" 1
+gnome_permission_is yes || fail "Allow did not store the permission"
 
 # The corners: the top bar's as the screen showed them before, the others
 # the pattern's; odd pixels, one where the main window stands.
