@@ -259,21 +259,37 @@ exact_pick 301.5 203.5 1 1 301 203
 
 # Where the main window stood, 20 captures in a row: never in the picture.
 STEP="where the main window stood"
+dbus-monitor --session "interface='org.freedesktop.portal.Screenshot'" >"$DIR/monitor.log" 2>&1 &
+MONITOR=$!
 right=0
+times=()
 for i in $(seq 20); do
     # Over the whole window, 70 pixels apart: the portal's picture shows the
     # pointer where the last pick left it. Away from where the preview is
     # read, since the screen's pixels show the pointer too.
     x=$((WIN_X + 20 + (i % 5) * 80))
     y=$((WIN_Y + 60 + (i / 5) * 70))
-    pick "$x.5" "$y.5" 1 1
+    start=$(date +%s%N)
+    wayland_key alt+s
+    wait_windows CaptureForm 1
+    times+=($((($(date +%s%N) - start) / 1000000)))
+    wait_windows 'Kromlo v1.03' 0
+    sleep 0.6 # drawn, and fullscreen where the compositor put it
+    wayland_click "$x.5" "$y.5" 1
+    wait_windows CaptureForm 0
+    main_window
+    sleep 0.3 # drawn
+    PICKED=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
     if [ "$PICKED" = "$(expected "$x" "$y")" ]; then
         right=$((right + 1))
     else
         echo "wayland: at $x,$y picked $PICKED, expected $(expected "$x" "$y")"
     fi
 done
+kill "$MONITOR" 2>/dev/null || true
+wait "$MONITOR" 2>/dev/null || true
 echo "wayland: where the main window stood, $right of 20 picks gave the background"
+echo "wayland: Alt+S to the capture window, median of 20: $(printf '%s\n' "${times[@]}" | sort -n | sed -n 10p) ms; portal requests: $(grep -c 'member=Screenshot' "$DIR/monitor.log" || true) for 20 captures"
 [ "$right" -eq 20 ] || fail "$right of 20 picks where the main window stood gave the background"
 exact_pick 301.5 203.5 1 1 301 203
 
