@@ -295,6 +295,25 @@ void TCaptureForm::resizeEvent(QResizeEvent* e) {
     // The picture fills the window (client-aligned).
     Image->setGeometry(rect());
     FitPromptToWidth();
+    FitPictureToWindow();
+}
+
+void TCaptureForm::FitPictureToWindow() {
+    // A Wayland compositor sizes a full-screen window itself. Where Qt takes
+    // the screen for larger than the compositor does (Qt 6.4 under GNOME at
+    // scale 2 counts the monitor's device pixels as logical ones), the
+    // picture, cut to Qt's idea of the screen, spans more of the window than
+    // the window has: it then covers the window as the compositor sized it,
+    // its pixels the monitor's device pixels, so every one can be picked.
+    if (ScreenBitmap.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const qreal ratioX = qreal(ScreenBitmap.width()) / width();
+    const qreal ratioY = qreal(ScreenBitmap.height()) / height();
+    const qreal ratio = ScreenBitmap.devicePixelRatio();
+    if (std::abs(ratioX - ratioY) > 0.01 || ratioX <= ratio + 0.01)
+        return;
+    ScreenBitmap.setDevicePixelRatio(ratioX);
+    Image->setPicture(ScreenBitmap);
 }
 
 void TCaptureForm::FitPromptToWidth() {

@@ -82,6 +82,9 @@ private:
     TCaptureForm* Lead() { return lead_ ? lead_ : this; }
     // Gives the prompt a size that fits the window's width.
     void FitPromptToWidth();
+    // Makes the picture cover the window where the compositor made the
+    // window smaller than Qt's idea of its screen.
+    void FitPictureToWindow();
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;

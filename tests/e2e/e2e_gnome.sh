@@ -16,6 +16,8 @@
 #  - Esc cancels.
 #  - The permission denied: the error box says that the desktop refused and
 #    how to allow it again; Return closes it and the main window comes back.
+#  - A second session with the monitor at scale 2: odd device pixels and the
+#    corners picked exactly.
 # Prints the time from Alt+S to the capture window and the portal's part.
 set -euo pipefail
 # shellcheck source=../../tools/wayland.sh
@@ -82,15 +84,23 @@ def chunk(kind, data):
 open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
                        + chunk(b"IDAT", zlib.compress(bytes(raw), 1)) + chunk(b"IEND", b""))
 EOF
-gsettings set org.gnome.desktop.background picture-options centered
-gsettings set org.gnome.desktop.background picture-uri "file://$DIR/pattern.png"
-gsettings set org.gnome.desktop.background picture-uri-dark "file://$DIR/pattern.png"
-for _ in $(seq 50); do
-    [ "$(gnome pixel 1001 501)" = "$(expected 1001 501)" ] && break
-    sleep 0.2
-done
-[ "$(gnome pixel 1001 501)" = "$(expected 1001 501)" ] ||
-    fail "the pattern is not on the screen: $(gnome pixel 1001 501) at 1001,501"
+# show_background X Y: the pattern on the background, one picture pixel per
+# device pixel ("stretched" to the monitor's device pixels at any scale;
+# "centered" halves it at scale 2); (X, Y), in logical pixels, shows it.
+show_background() {
+    gsettings set org.gnome.desktop.background picture-options stretched
+    gsettings set org.gnome.desktop.background picture-uri "file://$DIR/pattern.png"
+    gsettings set org.gnome.desktop.background picture-uri-dark "file://$DIR/pattern.png"
+    local want
+    want=$(expected $(($1 * SCALE)) $(($2 * SCALE)))
+    for _ in $(seq 50); do
+        [ "$(gnome pixel "$1" "$2")" = "$want" ] && return 0
+        sleep 0.2
+    done
+    fail "the pattern is not on the screen: $(gnome pixel "$1" "$2") at $1,$2"
+}
+SCALE=1
+show_background 1001 501
 
 # wait_windows TITLE COUNT: until COUNT windows of the program with that
 # title show.
@@ -289,14 +299,38 @@ wait_windows "$MAIN" 1
 color_is "$before"
 gnome_permission yes
 
-STEP="close"
-main_active
-gnome key esc >/dev/null
-for _ in $(seq 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
+# close: Esc in the main window ends the program, without an error.
+close() {
+    STEP="close"
+    main_active
+    gnome key esc >/dev/null
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end on Esc"
+    wait "$APP_PID" || fail "the program exited with an error: $(tail -n5 "$DIR/app.log")"
+    APP_PID=""
+}
+close
+
+# --- scale 2 -----------------------------------------------------------------
+# The monitor at scale 2: every device pixel pickable, odd ones and the
+# corners of the pattern included (the pointer moves in device pixels).
+STEP="scale 2"
+stop_gnome_session
+start_gnome_session "$DIR/session2" "$DRIVER" "$SIZE" 2 || fail "the GNOME session did not start"
+SCALE=2
+show_background 500 250
+QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$KROMLO_BIN" >"$DIR/app.log" 2>&1 &
+APP_PID=$!
+wait_windows "$MAIN" 1
+sleep 0.5
+read -r WX WY WW WH <<<"$(gnome changed 80)"
+[ -n "${WH:-}" ] || fail "the main window is not on the screen"
+for at in "1001 501" "1002 502" "$((WX + 71)) $((WY + 93))" "0 $((H - 1))" "$((W - 1)) $((H - 1))"; do
+    read -r x y <<<"$at"
+    exact_pick "$x" "$y" "$(expected "$x" "$y")"
 done
-kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end on Esc"
-wait "$APP_PID" || fail "the program exited with an error: $(tail -n5 "$DIR/app.log")"
-APP_PID=""
+close
 echo "e2e gnome: ok"
