@@ -191,6 +191,7 @@ private slots:
     void pickClickHold_data();
     void pickClickHold();
     void doubleClickStaysOnCapture();
+    void windowSmallerThanScreen();
 };
 
 void TestCaptureForm::initTestCase() {
@@ -599,6 +600,26 @@ void TestCaptureForm::doubleClickStaysOnCapture() {
     CaptureCounter counter;
     QTest::qWait(50);
     QCOMPARE(counter.captures, 0); // the second press did not reach "&Screencolor"
+}
+
+// A compositor that makes the full-screen window smaller than Qt's idea of
+// the screen (GNOME at scale 2 under Qt 6.4: half of it each way): the
+// picture covers the window as it was made, so a press picks the picture
+// pixel under it, one per device pixel of the real monitor.
+void TestCaptureForm::windowSmallerThanScreen() {
+    FakeScreen screen;
+    FormDriver d;
+    QSize shown;
+    Capture(d, [&](TCaptureForm* w) {
+        const QSize half = w->size() / 2;
+        QResizeEvent resize(half, w->size());
+        w->resize(half);
+        QApplication::sendEvent(w, &resize);
+        shown = w->Image->size();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(301, 203));
+    });
+    QCOMPARE(shown, QGuiApplication::primaryScreen()->geometry().size() / 2);
+    QCOMPARE(d.disagreement(PatternColor(602, 406)), QString());
 }
 
 QTEST_MAIN(TestCaptureForm)
