@@ -17,8 +17,9 @@ namespace {
 // runs, and it shows the change a frame or two later.
 constexpr int kSettleMs = 50;
 // The pauses before asking again while the picture still shows a hidden
-// window, in milliseconds; after the last the answer counts as it is. A
-// compositor that plays a close animation is done within the first two.
+// window, in milliseconds; after the last the answer counts as it is. The
+// check finds a window only as it was drawn: one caught halfway through a
+// compositor's close animation (faded, shrunk) is not found.
 constexpr int kRetryPausesMs[] = {100, 200, 400};
 // How long the capture waits for the portal's answer before it says that it
 // waits, in milliseconds: a desktop that answers at once takes well under a
