@@ -189,6 +189,12 @@ private slots:
     void hiddenWindowStillShows();
     void keysDoNotAim();
     void moveRepaintsMagnifierOnly();
+    void pictureShowsWindow_data();
+    void pictureShowsWindow();
+    void pickClickHold_data();
+    void pickClickHold();
+    void doubleClickStaysOnCapture();
+    void windowSmallerThanScreen();
 };
 
 void TestCaptureForm::initTestCase() {
@@ -347,7 +353,26 @@ void TestCaptureForm::unreadableScreen_data() {
         "The screen could not be captured: this desktop does not let programs read its pixels, "
         "so no color can be picked from it.");
     QTest::newRow("a screen gives no pixels") << false << GrabFailure::Refused << refused;
-    QTest::newRow("the portal refuses") << true << GrabFailure::Refused << refused;
+    QTest::newRow("a screen of the portal refuses") << true << GrabFailure::Refused << refused;
+    QTest::newRow("no portal")
+        << true << GrabFailure::NoPortal
+        << QStringLiteral("The screen could not be captured: a Wayland program can read the "
+                          "screen only through the desktop portal, and none answers on this "
+                          "desktop. Install xdg-desktop-portal with the backend of this desktop "
+                          "(such as xdg-desktop-portal-gnome, -kde or -wlr) and try again.");
+    QTest::newRow("the portal's permission is denied")
+        << true << GrabFailure::Denied
+        << QStringLiteral(
+               "The screen could not be captured: the desktop refused to give its picture, so "
+               "no color can be picked from it. Its screenshot permission for programs has "
+               "been denied. To be asked again, remove that permission from the permission "
+               "store:\nflatpak permission-remove screenshot screenshot\nor, without "
+               "flatpak:\ngdbus call --session --dest org.freedesktop.impl.portal.PermissionStore "
+               "--object-path /org/freedesktop/impl/portal/PermissionStore --method "
+               "org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot "
+               "screenshot \"\"");
+    QTest::newRow("the user cancelled the desktop's request: no box")
+        << true << GrabFailure::Cancelled << QString();
     QTest::newRow("the portal's picture cannot be read")
         << true << GrabFailure::Unreadable
         << QStringLiteral("The screen could not be captured: the desktop's picture of it could "
@@ -384,8 +409,9 @@ void TestCaptureForm::unreadableScreen() {
     });
     QVERIFY(!shown);
     QCOMPARE(screen.grabs + answers, 1);
-    QCOMPARE(errors.captions, QStringList{QStringLiteral("Kromlo")});
-    QCOMPARE(errors.messages, QStringList{message});
+    const bool boxed = !message.isEmpty();
+    QCOMPARE(errors.captions, boxed ? QStringList{QStringLiteral("Kromlo")} : QStringList());
+    QCOMPARE(errors.messages, boxed ? QStringList{message} : QStringList());
     QVERIFY(d.form()->isVisible());
     QCOMPARE(d.describe(), before);
     const auto leftOver = QApplication::topLevelWidgets();
@@ -595,6 +621,122 @@ void TestCaptureForm::moveRepaintsMagnifierOnly() {
     QVERIFY(magnifierPainted);
     QVERIFY(!painted.isEmpty());
     QCOMPARE(painted - (QRegion(before) + QRegion(after)), QRegion());
+}
+
+void TestCaptureForm::pictureShowsWindow_data() {
+    QTest::addColumn<QPoint>("at"); // where the look is pasted; none when far off
+    QTest::addColumn<bool>("faded");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("top-left corner") << QPoint(0, 0) << false << true;
+    QTest::newRow("odd place") << QPoint(333, 217) << false << true;
+    QTest::newRow("partly off the right and bottom") << QPoint(1100, 700) << false << true;
+    QTest::newRow("partly off the left and top") << QPoint(-60, -45) << false << true;
+    QTest::newRow("not in it") << QPoint(5000, 5000) << false << false;
+    QTest::newRow("half faded out") << QPoint(333, 217) << true << false;
+}
+
+// A hidden window's last look pasted into a busy desktop picture is found
+// wherever it lies, also partly off the picture; a picture without it, or
+// with it fading, does not show it.
+void TestCaptureForm::pictureShowsWindow() {
+    QFETCH(QPoint, at);
+    QFETCH(bool, faded);
+    QFETCH(bool, shows);
+    FormDriver d;
+    const QImage look = d.form()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage desktop(1280, 800, QImage::Format_RGB32);
+    for (int y = 0; y < desktop.height(); ++y)
+        for (int x = 0; x < desktop.width(); ++x)
+            desktop.setPixel(x, y, PatternPixel(x * 7 + 3, y * 5 + 1));
+    {
+        QPainter painter(&desktop);
+        painter.setOpacity(faded ? 0.5 : 1.0);
+        painter.drawImage(at, look);
+    }
+    QCOMPARE(PictureShowsLook(desktop, look), shows);
+}
+
+void TestCaptureForm::pickClickHold_data() {
+    QTest::addColumn<int>("releaseAfter");  // ms after the picking press
+    QTest::addColumn<bool>("pressedAgain"); // a double click's second press first
+    QTest::addColumn<bool>("otherButtonDown");
+    QTest::addColumn<int>("left"); // what Release answers, with a 400 ms interval
+    QTest::newRow("quick click: up to the interval") << 80 << false << false << 320;
+    QTest::newRow("slow click: over") << 650 << false << false << 0;
+    QTest::newRow("double click: over at its second release") << 150 << true << false << 0;
+    QTest::newRow("another button still down")
+        << 80 << false << true << int(PickClickHold::kStillDown);
+}
+
+void TestCaptureForm::pickClickHold() {
+    QFETCH(int, releaseAfter);
+    QFETCH(bool, pressedAgain);
+    QFETCH(bool, otherButtonDown);
+    QFETCH(int, left);
+    PickClickHold hold;
+    // Near the wrap of X11's 32-bit time stamps.
+    const quint64 picked = 0xFFFFFFF0u;
+    hold.Pick(picked, Qt::LeftButton);
+    QVERIFY(hold.Active());
+    if (pressedAgain)
+        hold.Press(Qt::LeftButton);
+    if (otherButtonDown)
+        hold.Press(Qt::RightButton);
+    QCOMPARE(hold.Release(quint64(std::uint32_t(picked + releaseAfter)), Qt::LeftButton, 400),
+             left);
+}
+
+// A double click on the capture: the first press picks, the capture stays
+// up through its release and second press, and ends with the second
+// release; nothing of it reaches the main window coming back beneath.
+void TestCaptureForm::doubleClickStaysOnCapture() {
+    FakeScreen screen;
+    FormDriver d;
+    QWidget* button = d.form()->ScreenCaptureButton;
+    const QPoint global = button->mapToGlobal(button->rect().center());
+    bool upAfterRelease = false;
+    bool upAfterSecondPress = false;
+    int result = mrNone;
+    Capture(d, [&](TCaptureForm* w) {
+        QWindow* window = w->windowHandle();
+        const QPoint at = w->mapFromGlobal(global);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        upAfterRelease = w->ModalResult() == mrNone;
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+        upAfterSecondPress = w->ModalResult() == mrNone;
+        CaptureCounter counter;
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 60);
+        result = w->ModalResult();
+    });
+    QVERIFY(upAfterRelease);
+    QVERIFY(upAfterSecondPress);
+    QCOMPARE(result, mrOk);
+    QCOMPARE(d.disagreement(PatternColor(global.x(), global.y())), QString());
+    CaptureCounter counter;
+    QTest::qWait(50);
+    QCOMPARE(counter.captures, 0); // the second press did not reach "&Screencolor"
+}
+
+// A compositor that makes the full-screen window smaller than Qt's idea of
+// the screen (GNOME at scale 2 under Qt 6.4: half of it each way): the
+// picture covers the window as it was made, so a press picks the picture
+// pixel under it, one per device pixel of the real monitor.
+void TestCaptureForm::windowSmallerThanScreen() {
+    FakeScreen screen;
+    FormDriver d;
+    QSize shown;
+    Capture(d, [&](TCaptureForm* w) {
+        const QSize half = w->size() / 2;
+        QResizeEvent resize(half, w->size());
+        w->resize(half);
+        QApplication::sendEvent(w, &resize);
+        shown = w->Image->size();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(301, 203));
+    });
+    QCOMPARE(shown, QGuiApplication::primaryScreen()->geometry().size() / 2);
+    QCOMPARE(d.disagreement(PatternColor(602, 406)), QString());
 }
 
 QTEST_MAIN(TestCaptureForm)

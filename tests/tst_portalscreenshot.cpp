@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -190,6 +191,8 @@ private slots:
     void answers_data();
     void answers();
     void noPortal();
+    void waiting_data();
+    void waiting();
 
 private:
     QString pictures() const { return dir_.filePath(QStringLiteral("Pictures")); }
@@ -361,5 +364,37 @@ void TestPortalScreenshot::noPortal() {
     QCOMPARE(portal_->calls, 0);
 }
 
-QTEST_GUILESS_MAIN(TestPortalScreenshot)
+void TestPortalScreenshot::waiting_data() {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("shown"); // the waiting window
+    QTest::addColumn<PortalOutcome>("outcome");
+    QTest::newRow("answered at once: nothing shown")
+        << Answer::Picture << false << PortalOutcome::Picture;
+    QTest::newRow("no answer: the window shows, and Esc gives up")
+        << Answer::Silent << true << PortalOutcome::GaveUp;
+}
+
+// A slow answer: the waiting window shows after its time, and rejecting it
+// (as Esc does) gives the request up, which the portal is told; an answer in
+// time shows nothing.
+void TestPortalScreenshot::waiting() {
+    QFETCH(Answer, answer);
+    QFETCH(bool, shown);
+    QFETCH(PortalOutcome, outcome);
+    portal_->answer = answer;
+    QDialog window;
+    int shows = 0;
+    const PortalScreenshot shot =
+        RequestPortalScreenshot(10000, {200, [&] {
+                                            ++shows;
+                                            window.show();
+                                            QTimer::singleShot(50, &window, &QDialog::reject);
+                                            return &window;
+                                        }});
+    QCOMPARE(shot.outcome, outcome);
+    QCOMPARE(shows, shown ? 1 : 0);
+    QTRY_COMPARE(portal_->closed.size(), shown ? 1 : 0); // told without waiting for a reply
+}
+
+QTEST_MAIN(TestPortalScreenshot)
 #include "tst_portalscreenshot.moc"

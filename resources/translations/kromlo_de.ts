@@ -90,6 +90,24 @@
         <source>The screen could not be captured: this desktop does not let programs read its pixels, so no color can be picked from it</source>
         <translation>Der Bildschirm konnte nicht aufgenommen werden: Dieser Desktop lässt Programme seine Pixel nicht lesen, daher kann keine Farbe daraus gewählt werden</translation>
     </message>
+    <message>
+        <source>The screen could not be captured: a Wayland program can read the screen only through the desktop portal, and none answers on this desktop. Install xdg-desktop-portal with the backend of this desktop (such as xdg-desktop-portal-gnome, -kde or -wlr) and try again</source>
+        <translation>Der Bildschirm konnte nicht aufgenommen werden: Ein Wayland-Programm kann den Bildschirm nur über das Desktop-Portal lesen, und auf diesem Desktop antwortet keines. Installieren Sie xdg-desktop-portal mit dem Backend dieses Desktops (etwa xdg-desktop-portal-gnome, -kde oder -wlr) und versuchen Sie es erneut</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop refused to give its picture, so no color can be picked from it. Its screenshot permission for programs has been denied. To be asked again, remove that permission from the permission store:
+%1
+or, without flatpak:
+%2</source>
+        <translation>Der Bildschirm konnte nicht aufgenommen werden: Der Desktop hat sein Bild verweigert, daher kann keine Farbe daraus gewählt werden. Seine Bildschirmfoto-Berechtigung für Programme wurde verweigert. Um erneut gefragt zu werden, entfernen Sie diese Berechtigung aus dem Berechtigungsspeicher:
+%1
+oder, ohne flatpak:
+%2</translation>
+    </message>
+    <message>
+        <source>Waiting for the desktop&apos;s picture of the screen. The desktop may be asking you whether programs may take screenshots. Esc gives up.</source>
+        <translation>Warte auf das Bild des Bildschirms vom Desktop. Der Desktop fragt Sie vielleicht, ob Programme Bildschirmfotos aufnehmen dürfen. Esc bricht ab.</translation>
+    </message>
 </context>
 <context>
     <name>TColorForm</name>

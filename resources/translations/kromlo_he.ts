@@ -90,6 +90,24 @@
         <source>The screen could not be captured: this desktop does not let programs read its pixels, so no color can be picked from it</source>
         <translation>לא ניתן ללכוד את המסך: שולחן עבודה זה אינו מאפשר לתוכנות לקרוא את הפיקסלים שלו, ולכן אי אפשר לבחור ממנו צבע</translation>
     </message>
+    <message>
+        <source>The screen could not be captured: a Wayland program can read the screen only through the desktop portal, and none answers on this desktop. Install xdg-desktop-portal with the backend of this desktop (such as xdg-desktop-portal-gnome, -kde or -wlr) and try again</source>
+        <translation>לא ניתן ללכוד את המסך: תוכנת Wayland יכולה לקרוא את המסך רק דרך שער שולחן העבודה (portal), ואף שער אינו עונה בשולחן עבודה זה. התקינו את xdg-desktop-portal עם הרכיב של שולחן עבודה זה (כגון xdg-desktop-portal-gnome,‏ -kde או -wlr) ונסו שוב</translation>
+    </message>
+    <message>
+        <source>The screen could not be captured: the desktop refused to give its picture, so no color can be picked from it. Its screenshot permission for programs has been denied. To be asked again, remove that permission from the permission store:
+%1
+or, without flatpak:
+%2</source>
+        <translation>לא ניתן ללכוד את המסך: שולחן העבודה סירב למסור את התמונה שלו, ולכן אי אפשר לבחור ממנה צבע. הרשאת צילום המסך שלו לתוכנות נדחתה. כדי שתישאלו שוב, הסירו הרשאה זו ממאגר ההרשאות:
+%1
+או, ללא flatpak:
+%2</translation>
+    </message>
+    <message>
+        <source>Waiting for the desktop&apos;s picture of the screen. The desktop may be asking you whether programs may take screenshots. Esc gives up.</source>
+        <translation>ממתין לתמונת המסך משולחן העבודה. ייתכן ששולחן העבודה שואל אתכם אם תוכנות רשאיות לצלם את המסך. Esc מוותר.</translation>
+    </message>
 </context>
 <context>
     <name>TColorForm</name>

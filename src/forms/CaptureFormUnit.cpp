@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "color/ColorUtils.h"
 #include "platform/ErrorBox.h"
+#include "screen/CaptureFailure.h"
 #include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
 #include "screen/HiddenWindows.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,6 +30,11 @@ namespace {
 // milliseconds. Where one never does, the capture opens after this time and
 // shows what is there.
 constexpr int kMaxSettleMs = 500;
+
+// How long the capture holds a pick whose button stays down, in
+// milliseconds; after that it ends, and the release that follows reaches no
+// window of the program (SwallowRestOfClick).
+constexpr int kMaxPickHoldMs = 2000;
 
 // The prompt's face: a rounded, friendly one where the first is missing
 // (fontconfig would otherwise stand in a script face for it), 35 pixels high.
@@ -43,25 +50,6 @@ QFont PromptFont() {
     return font;
 }
 
-// What the error box says when the screens could not be read.
-QString CaptureFailureMessage(GrabFailure failure) {
-    switch (failure) {
-    case GrabFailure::Unreadable:
-        return QCoreApplication::translate(
-            "TCaptureForm", "The screen could not be captured: the desktop's picture of it "
-                            "could not be read, so no color can be picked from it");
-    case GrabFailure::NoAnswer:
-        return QCoreApplication::translate(
-            "TCaptureForm", "The screen could not be captured: the desktop did not send its "
-                            "picture in time, so no color can be picked from it");
-    case GrabFailure::Refused:
-        break;
-    }
-    return QCoreApplication::translate(
-        "TCaptureForm", "The screen could not be captured: this desktop does not let "
-                        "programs read its pixels, so no color can be picked from it");
-}
-
 QScreen* ScreenUnderPointer() {
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
         return screen;
@@ -72,6 +60,8 @@ QScreen* ScreenUnderPointer() {
 
 TCaptureForm::TCaptureForm(QWidget* owner) : TModalForm(owner) {
     setupUi(this);
+    holdEnd_.setSingleShot(true);
+    connect(&holdEnd_, &QTimer::timeout, this, &TCaptureForm::EndPick);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     GraphicLabel->setFont(PromptFont());
     magnifier_ = new TMagnifier(this);
@@ -100,7 +90,9 @@ int TCaptureForm::ShowModal() {
     FormShow(this);
     if (ScreenBitmap.isNull()) {
         FormClose(this);
-        ShowErrorBox(CaptureFailureMessage(grabFailure_));
+        const QString message = CaptureFailureMessage(grabFailure_);
+        if (!message.isEmpty())
+            ShowErrorBox(message);
         return mrCancel;
     }
     const int result = TModalForm::ShowModal();
@@ -162,16 +154,60 @@ void TCaptureForm::FormActivate(QObject*) {
 
 void TCaptureForm::ImageMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                                   int Y) {
-    // The first press ends the capture; one that follows before the windows
-    // have gone changes nothing.
-    if (Lead()->ModalResult() != mrNone)
+    // The first press picks; one that follows before the windows have gone
+    // changes nothing.
+    if (Lead()->ModalResult() != mrNone || Lead()->hold_.Active())
         return;
     const QPoint pixel = PicturePixelAt(Image, QPoint(X, Y));
     Lead()->PickedColor = PickPixelColor(&ScreenBitmap, pixel.x(), pixel.y());
-    Lead()->setModalResult(mrOk);
-    // The main window comes back at once, under a pointer whose click may
-    // not be over.
-    SwallowRestOfClick(pressTimestamp_, pressGlobal_, Button);
+    // The capture ends once the rest of the click is over.
+    Lead()->HoldPick(pressTimestamp_, pressGlobal_, Button);
+}
+
+void TCaptureForm::HoldPick(quint64 timestamp, QPointF global, Qt::MouseButton button) {
+    hold_.Pick(timestamp, button);
+    pickTimestamp_ = timestamp;
+    pickGlobal_ = global;
+    pickButton_ = button;
+    holdEnd_.start(kMaxPickHoldMs);
+}
+
+bool TCaptureForm::HeldPickEvent(const QEvent* e) {
+    TCaptureForm* lead = Lead();
+    if (!lead->hold_.Active())
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        lead->hold_.Press(mouse->button());
+        lead->holdEnd_.start(kMaxPickHoldMs);
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const int left =
+            lead->hold_.Release(mouse->timestamp(), mouse->button(),
+                                QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        if (left == 0)
+            lead->EndPick();
+        else if (left > 0)
+            lead->holdEnd_.start(left);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCaptureForm::EndPick() {
+    holdEnd_.stop();
+    if (!hold_.Active())
+        return;
+    // A button still down: the main window comes back under a pointer whose
+    // click is not over.
+    if (hold_.Held() != Qt::NoButton)
+        SwallowRestOfClick(pickTimestamp_, pickGlobal_, pickButton_);
+    hold_.End();
+    setModalResult(mrOk);
 }
 
 void TCaptureForm::GraphicLabelMouseDown(QObject* Sender, Qt::MouseButton Button,
@@ -217,6 +253,8 @@ bool TCaptureForm::event(QEvent* e) {
 }
 
 bool TCaptureForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && HeldPickEvent(e))
+        return true;
     if (e->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<const QMouseEvent*>(e);
         pressTimestamp_ = press->timestamp();
@@ -271,6 +309,25 @@ void TCaptureForm::resizeEvent(QResizeEvent* e) {
     // The picture fills the window (client-aligned).
     Image->setGeometry(rect());
     FitPromptToWidth();
+    FitPictureToWindow();
+}
+
+void TCaptureForm::FitPictureToWindow() {
+    // A Wayland compositor sizes a full-screen window itself. Where Qt takes
+    // the screen for larger than the compositor does (Qt 6.4 under GNOME at
+    // scale 2 counts the monitor's device pixels as logical ones), the
+    // picture, cut to Qt's idea of the screen, spans more of the window than
+    // the window has: it then covers the window as the compositor sized it,
+    // its pixels the monitor's device pixels, so every one can be picked.
+    if (ScreenBitmap.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const qreal ratioX = qreal(ScreenBitmap.width()) / width();
+    const qreal ratioY = qreal(ScreenBitmap.height()) / height();
+    const qreal ratio = ScreenBitmap.devicePixelRatio();
+    if (std::abs(ratioX - ratioY) > 0.01 || ratioX <= ratio + 0.01)
+        return;
+    ScreenBitmap.setDevicePixelRatio(ratioX);
+    Image->setPicture(ScreenBitmap);
 }
 
 void TCaptureForm::FitPromptToWidth() {

@@ -3,6 +3,7 @@
 #include "color/TColor.h"
 #include "controls/Magnifier.h"
 #include "controls/ModalForm.h"
+#include "screen/ClickSequence.h"
 #include "screen/FrozenScreens.h"
 #include "screen/PointerPosition.h"
 #include "ui_CaptureFormUnit.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
@@ -99,6 +101,9 @@ private:
     TCaptureForm* Lead() { return lead_ ? lead_ : this; }
     // Gives the prompt a size that fits the window's width.
     void FitPromptToWidth();
+    // Makes the picture cover the window where the compositor made the
+    // window smaller than Qt's idea of its screen.
+    void FitPictureToWindow();
     // The picture's pixel under the press now being handled, which Qt
     // reports at `local` on `control`.
     QPoint PicturePixelAt(const QWidget* control, QPoint local) const;
@@ -126,4 +131,20 @@ private:
     QPoint aim_;                   // of the lead: the aimed device pixel
     bool keyboardPicking_ = false; // of the lead
     bool magnifierOn_ = true;      // of the lead: Z switches it
+
+    // The lead's: the picking click, held until it is over, so that its
+    // release and a double click's second press reach no window beneath.
+    // Starts the hold for a pick by a press of `button` at `timestamp`,
+    // `global`.
+    void HoldPick(quint64 timestamp, QPointF global, Qt::MouseButton button);
+    // Whether `e`, an event of this window, belongs to a held pick; it
+    // goes no further then.
+    bool HeldPickEvent(const QEvent* e);
+    // Ends the capture with the pick.
+    void EndPick();
+    PickClickHold hold_;
+    QTimer holdEnd_; // the end of the hold: the double-click interval, or a bound
+    quint64 pickTimestamp_ = 0;
+    QPointF pickGlobal_;
+    Qt::MouseButton pickButton_ = Qt::NoButton;
 };

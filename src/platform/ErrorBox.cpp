@@ -52,6 +52,11 @@ void ShowErrorBox(const QString& message) {
         return;
     }
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    // Shown with no window of the program active (a capture hides them all),
+    // the box asks for the keys itself: a Wayland desktop gives them only to
+    // a window that asks, so Return and Esc reach its button.
+    box.show();
+    box.activateWindow();
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -103,4 +104,27 @@ void SwallowRestOfClick(quint64 pressTimestamp, QPointF globalPosition, Qt::Mous
     if (!filter)
         filter = new RestOfClickFilter(QCoreApplication::instance());
     filter->Arm(pressTimestamp, globalPosition, button);
+}
+
+void PickClickHold::Pick(quint64 timestamp, Qt::MouseButton button) {
+    active_ = true;
+    pressedAgain_ = false;
+    picked_ = timestamp;
+    held_ = button;
+}
+
+void PickClickHold::Press(Qt::MouseButton button) {
+    pressedAgain_ = true;
+    held_ |= button;
+}
+
+int PickClickHold::Release(quint64 timestamp, Qt::MouseButton button, int doubleClickIntervalMs) {
+    held_ &= ~button;
+    if (held_ != Qt::NoButton)
+        return kStillDown;
+    if (pressedAgain_)
+        return 0;
+    // As in the filter above: 32-bit X11 time stamps wrap.
+    const auto since = std::int32_t(std::uint32_t(timestamp - picked_));
+    return std::max(0, doubleClickIntervalMs - std::max(0, since));
 }

@@ -26,8 +26,11 @@ class QScreen;
 // When it gives none, `failure` (unless null) says why.
 enum class GrabFailure {
     Refused,    // the desktop does not let the program read its pixels: a
-                // screen gives none, or the portal is missing, refuses or is
-                // cancelled
+                // screen gives none
+    NoPortal,   // no desktop portal serves screenshots (or no session bus)
+    Denied,     // the portal refused: the desktop's screenshot permission for
+                // programs is denied, or it ended the request otherwise
+    Cancelled,  // the portal answered that the user cancelled
     Unreadable, // the portal answered, but with no file that reads as a picture
     NoAnswer,   // the portal did not answer within the wait
 };

@@ -1,6 +1,6 @@
 #include "screen/FrozenScreens.h"
 
-#include "screen/PortalScreenshot.h"
+#include "screen/PortalFreeze.h"
 #include "screen/ScreenCopy.h"
 
 #include <QGuiApplication>
@@ -23,13 +23,11 @@ bool WaylandSession() {
 
 std::vector<QImage> FreezeDesktopFromPortal(const QList<QScreen*>& screens, GrabFailure& failure) {
     failure = GrabFailure::Refused;
-    const PortalScreenshot shot = RequestPortalScreenshot(kPortalWaitMs);
-    if (shot.outcome == PortalOutcome::Unreadable)
-        failure = GrabFailure::Unreadable;
-    else if (shot.outcome == PortalOutcome::NoAnswer)
-        failure = GrabFailure::NoAnswer;
-    if (shot.outcome != PortalOutcome::Picture)
+    const PortalScreenshot shot = RequestPortalScreenshotWithoutOwnWindows(kPortalWaitMs);
+    if (shot.outcome != PortalOutcome::Picture) {
+        failure = PortalGrabFailure(shot.outcome);
         return {};
+    }
     std::vector<ScreenPlace> places;
     for (const QScreen* screen : screens)
         places.push_back({screen->geometry(), screen->devicePixelRatio()});

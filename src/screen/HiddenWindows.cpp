@@ -43,10 +43,75 @@ bool OneColor(const QImage& image, const QRect& tile) {
     return EveryTilePixel(image, tile, [first](int, int, QRgb p) { return p == first; });
 }
 
-bool SameTile(const QImage& a, const QImage& b, const QRect& tile) {
-    return EveryTilePixel(a, tile, [&b](int x, int y, QRgb p) {
-        return p == (reinterpret_cast<const QRgb*>(b.constScanLine(y))[x] & 0xFFFFFF);
+// Whether `tile` of `a` shows unchanged in `b` at `offset` from its place
+// in `a`; the moved tile must lie inside `b`.
+bool SameTileAt(const QImage& a, const QImage& b, const QRect& tile, QPoint offset) {
+    return EveryTilePixel(a, tile, [&b, offset](int x, int y, QRgb p) {
+        return p ==
+               (reinterpret_cast<const QRgb*>(b.constScanLine(y + offset.y()))[x + offset.x()] &
+                0xFFFFFF);
     });
+}
+
+bool SameTile(const QImage& a, const QImage& b, const QRect& tile) {
+    return SameTileAt(a, b, tile, QPoint(0, 0));
+}
+
+// The tiles of `image` (as AreaStillShows cuts them) with more than one color.
+std::vector<QRect> BusyTiles(const QImage& image) {
+    std::vector<QRect> tiles;
+    for (int y = 0; y < image.height(); y += kTraceTile)
+        for (int x = 0; x < image.width(); x += kTraceTile) {
+            const QRect tile = QRect(x, y, kTraceTile, kTraceTile) & image.rect();
+            if (!OneColor(image, tile))
+                tiles.push_back(tile);
+        }
+    return tiles;
+}
+
+// How many busy tiles the search looks for across the whole picture: the
+// first, the middle and the last, so a window partly off the picture is
+// found by a part on it.
+constexpr std::size_t kSearchTiles = 3;
+
+// A busy tile to look for, by a pixel of it that differs from its first
+// one: the window's face color fills much of a desktop's pictures too, its
+// text and edges less so.
+struct SearchTile {
+    QRect tile;
+    QPoint key;
+    QRgb color = 0;
+};
+
+SearchTile SearchTileOf(const QImage& image, const QRect& tile) {
+    SearchTile s{tile, tile.topLeft(), 0};
+    const QRgb first =
+        reinterpret_cast<const QRgb*>(image.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
+    EveryTilePixel(image, tile, [&](int x, int y, QRgb p) {
+        if (p == first)
+            return true;
+        s.key = QPoint(x, y);
+        return false;
+    });
+    s.color = reinterpret_cast<const QRgb*>(image.constScanLine(s.key.y()))[s.key.x()] & 0xFFFFFF;
+    return s;
+}
+
+// Whether `look` placed with its top-left corner at `origin` of `picture`
+// shows there: at least half of its busy tiles that lie wholly on the
+// picture are unchanged.
+bool ShowsAt(const QImage& look, const QImage& picture, const std::vector<QRect>& busy,
+             QPoint origin) {
+    int on = 0;
+    int same = 0;
+    for (const QRect& tile : busy) {
+        if (!picture.rect().contains(tile.translated(origin)))
+            continue;
+        ++on;
+        if (SameTileAt(look, picture, tile, origin))
+            ++same;
+    }
+    return on > 0 && 2 * same >= on;
 }
 
 QImage AsRgb32(const QImage& image) {
@@ -92,6 +157,35 @@ bool AreaStillShows(const QImage& look, const QImage& now) {
             const QRect tile = QRect(x, y, kTraceTile, kTraceTile) & overlap;
             if (!OneColor(a, tile) && SameTile(a, b, tile))
                 return true;
+        }
+    }
+    return false;
+}
+
+bool PictureShowsLook(const QImage& picture, const QImage& look) {
+    const QImage a = AsRgb32(look);
+    const QImage b = AsRgb32(picture);
+    const std::vector<QRect> busy = BusyTiles(a);
+    if (busy.empty() || b.isNull())
+        return false;
+    // Spread over the window: its first, middle and last busy tiles.
+    const std::size_t count = std::min(kSearchTiles, busy.size());
+    std::vector<SearchTile> searched;
+    for (std::size_t i = 0; i < count; ++i)
+        searched.push_back(
+            SearchTileOf(a, busy[count == 1 ? 0 : i * (busy.size() - 1) / (count - 1)]));
+    for (int y = 0; y < b.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb p = line[x] & 0xFFFFFF;
+            for (const SearchTile& s : searched) {
+                if (p != s.color)
+                    continue;
+                const QPoint offset = QPoint(x, y) - s.key;
+                if (b.rect().contains(s.tile.translated(offset)) &&
+                    SameTileAt(a, b, s.tile, offset) && ShowsAt(a, b, busy, offset))
+                    return true;
+            }
         }
     }
     return false;

@@ -19,3 +19,12 @@ void WaitUntilHiddenWindowsGone(int maxMs);
 // on `now` unchanged. A tile of one color proves nothing, since what lay
 // beneath may have that plain color there too; text and edges do.
 bool AreaStillShows(const QImage& look, const QImage& now);
+
+// Whether `picture`, a picture of the whole desktop whose place for the
+// window is not known (a Wayland client cannot learn where its window is),
+// shows `look`, the window's own drawing, anywhere: both one pixel per device
+// pixel, alpha aside. A window partly off the picture counts by the part on
+// it. The window shows where some of its tiles of more than one color (as
+// AreaStillShows cuts them) are found unchanged, and then at least half of
+// its tiles of more than one color that lie on the picture at that place.
+bool PictureShowsLook(const QImage& picture, const QImage& look);

@@ -8,6 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -151,7 +153,7 @@ PortalScreenshot ReadAnswer(const QVariantMap& results, const QDateTime& asked) 
 
 } // namespace
 
-PortalScreenshot RequestPortalScreenshot(int maxWaitMs) {
+PortalScreenshot RequestPortalScreenshot(int maxWaitMs, const PortalWaiting& waiting) {
     PortalScreenshot shot;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -183,8 +185,28 @@ PortalScreenshot RequestPortalScreenshot(int maxWaitMs) {
         if (!listener.answered && path != listener.Path())
             listener.Listen(path);
     });
+    const QDeadlineTimer deadline(maxWaitMs);
     QTimer::singleShot(maxWaitMs, &listener.loop, &QEventLoop::quit);
-    listener.loop.exec(QEventLoop::ExcludeUserInputEvents);
+    bool gaveUp = false;
+    if (waiting.show && waiting.afterMs < maxWaitMs) {
+        QTimer soon;
+        soon.setSingleShot(true);
+        QObject::connect(&soon, &QTimer::timeout, &listener.loop, &QEventLoop::quit);
+        soon.start(waiting.afterMs);
+        listener.loop.exec(QEventLoop::ExcludeUserInputEvents);
+        soon.stop();
+        if (!listener.answered && !failure.isValid() && !deadline.hasExpired()) {
+            QDialog* window = waiting.show();
+            QObject::connect(window, &QDialog::rejected, &listener.loop, [&] {
+                gaveUp = true;
+                listener.loop.quit();
+            });
+            listener.loop.exec();
+            QObject::disconnect(window, &QDialog::rejected, &listener.loop, nullptr);
+        }
+    } else {
+        listener.loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     if (listener.answered) {
         if (listener.code == 0)
@@ -201,7 +223,7 @@ PortalScreenshot RequestPortalScreenshot(int maxWaitMs) {
     bus.call(QDBusMessage::createMethodCall(kService, listener.Path(), kRequest,
                                             QStringLiteral("Close")),
              QDBus::NoBlock);
-    shot.outcome = PortalOutcome::NoAnswer;
+    shot.outcome = gaveUp ? PortalOutcome::GaveUp : PortalOutcome::NoAnswer;
     return shot;
 }
 

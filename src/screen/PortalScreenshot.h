@@ -2,6 +2,10 @@
 
 #include <QImage>
 
+#include <functional>
+
+class QDialog;
+
 // A picture of the whole desktop from the desktop portal: the method
 // Screenshot of org.freedesktop.portal.Screenshot on the session bus. On
 // Wayland it is the one way a program may read the screen; the portal hands
@@ -14,9 +18,12 @@ enum class PortalOutcome {
     Picture,    // answered with a picture, which has been read
     NoPortal,   // no session bus, no portal on it, or the call was refused
     Cancelled,  // answered 1: the user cancelled
-    Ended,      // answered 2 (or another code): the request ended otherwise
+    Ended,      // answered 2 (or another code): the request ended otherwise; a
+                // desktop whose screenshot permission for programs is denied
+                // answers so
     NoAnswer,   // no answer within the wait
     Unreadable, // answered 0, but with no file that reads as a picture
+    GaveUp,     // the user gave up waiting for the answer (PortalWaiting)
 };
 
 struct PortalScreenshot {
@@ -36,4 +43,14 @@ struct PortalScreenshot {
 // modified between the request and the answer. Any other file is never
 // touched: one that was there before, a user's file saved meanwhile or named
 // by a path that leads elsewhere, one that is no picture.
-PortalScreenshot RequestPortalScreenshot(int maxWaitMs);
+//
+// A desktop may ask the user first, which takes a while. Where `waiting` has
+// a `show` and no answer has come after `afterMs`, `show` is called once: it
+// shows a window that says the capture waits and returns it (it stays the
+// caller's). From then on the wait takes user input, and when that window is
+// rejected (Esc) the request is given up: the outcome is GaveUp.
+struct PortalWaiting {
+    int afterMs = 0;
+    std::function<QDialog*()> show;
+};
+PortalScreenshot RequestPortalScreenshot(int maxWaitMs, const PortalWaiting& waiting = {});

@@ -7,8 +7,8 @@
 # background is a picture whose every pixel names its own place, so the color
 # that the main window shows after a pick tells which pixel was picked.
 #  - One output at scale 1: the capture covers it, the main window is not in
-#    the frozen picture, presses of each button pick the exact device pixel,
-#    edges included; Esc cancels; the capture leaves no file behind; the hex
+#    the frozen picture (20 of 20 picks where it stood), presses of each
+#    button pick the exact device pixel, edges included; Esc cancels; the capture leaves no file behind; the hex
 #    text copied from the preview's menu is what another program (wl-paste)
 #    reads.
 #  - A second output at scale 2 beside it: one capture window on each, an odd
@@ -78,6 +78,41 @@ preview_is FFFFFF
 pick "$((WIN_X + 70)).5" "$((WIN_Y + 70)).5" 1 "$(expected $((WIN_X + 70)) $((WIN_Y + 70)))" # where the main window stood
 pick 0.5 0.5 3 "$(expected 0 0)"
 pick 1279.5 719.5 2 "$(expected 1279 719)"
+pick 301.5 203.5 1 "$(expected 301 203)"
+
+# Where the main window stood, 20 captures in a row: never in the picture.
+STEP="where the main window stood"
+dbus-monitor --session "interface='org.freedesktop.portal.Screenshot'" >"$E2E_TMP/monitor.log" 2>&1 &
+MONITOR=$!
+right=0
+times=()
+for i in $(seq 20); do
+    # Over the whole window, 70 pixels apart: the portal's picture shows the
+    # pointer where the last pick left it. Away from where the preview is
+    # read, since the screen's pixels show the pointer too.
+    x=$((WIN_X + 20 + (i % 5) * 80))
+    y=$((WIN_Y + 60 + (i / 5) * 70))
+    start=$(date +%s%N)
+    press_keys alt+s
+    wait_windows CaptureForm 1
+    times+=($((($(date +%s%N) - start) / 1000000)))
+    wait_windows 'Kromlo v1.03' 0
+    sleep 0.6 # drawn, and fullscreen where the compositor put it
+    press_at "$x.5" "$y.5" 1
+    capture_gone
+    sleep 0.3 # drawn
+    PICKED=$(pixel "$PREVIEW_X" "$PREVIEW_Y")
+    if [ "$PICKED" = "$(expected "$x" "$y")" ]; then
+        right=$((right + 1))
+    else
+        echo "wayland: at $x,$y picked $PICKED, expected $(expected "$x" "$y")"
+    fi
+done
+kill "$MONITOR" 2>/dev/null || true
+wait "$MONITOR" 2>/dev/null || true
+echo "wayland: where the main window stood, $right of 20 picks gave the background"
+echo "wayland: Alt+S to the capture window, median of 20: $(printf '%s\n' "${times[@]}" | sort -n | sed -n 10p) ms; portal requests: $(grep -c 'member=Screenshot' "$E2E_TMP/monitor.log" || true) for 20 captures"
+[ "$right" -eq 20 ] || fail "$right of 20 picks where the main window stood gave the background"
 pick 301.5 203.5 1 "$(expected 301 203)"
 
 # The hex text from the preview's menu is on the clipboard for other programs.

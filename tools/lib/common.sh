@@ -33,13 +33,20 @@ KROMLO_RUN_PACKAGES=(fonts-freefont-ttf fonts-comic-neue qt6-translations-l10n)
 # system without hard links or file modes. The session management library,
 # for the tests' own session manager. lintian checks the Debian package.
 # adwaita-qt6: the style (light and dark) that GNOME users give Qt programs,
-# under which the layout test runs again.
+# under which the layout test runs again. A headless GNOME desktop on Wayland
+# (tools/lib/gnome.sh): the shell, the portal's GNOME backend, the GObject
+# bindings and pixbuf loader through which the test's driver
+# (tests/e2e/gnome_driver.py) talks to mutter and reads the shell's
+# screenshots. X11 under a compositing window manager: xfwm4 (its settings
+# daemon comes with it) and xprop, which makes a test window a dock panel
+# with a strut.
 KROMLO_TEST_PACKAGES=(xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick xclip
     desktop-file-utils appstream dpkg-dev lintian python3 "${KROMLO_RUN_PACKAGES[@]}" fonts-dejavu-core
     qt6-base-private-dev dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk grim pipewire
     qt6-wayland wtype libwayland-dev wl-clipboard xserver-xorg-core xserver-xorg-video-dummy
-    fusefat dosfstools libsm-dev adwaita-qt6)
+    fusefat dosfstools libsm-dev adwaita-qt6
+    gnome-shell xdg-desktop-portal-gnome python3-gi gir1.2-gdkpixbuf-2.0 xfwm4)
 # The format check of the test command: the committed .clang-format as this
 # version of clang-format reads it (others break lines differently).
 KROMLO_FORMAT_PACKAGES=(clang-format-14)
