@@ -13,9 +13,14 @@
 // lines are read one by one only when a value of its key is looked up or
 // set, and a value's data only when that value is. So a large file of lines
 // this program does not own (blank lines, other programs' keys) costs one
-// pass over its bytes and a small record per key line.
+// pass over its bytes and a small record per key line. The value lines of the
+// key last looked up are indexed by name, so a lookup in a key of many values
+// reads only the lines that name the value.
 
 #include "registry/RegFile.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <QStringDecoder>
 #include <QStringView>
@@ -53,6 +58,29 @@ template <typename Path> bool IsAbove(Path path, QStringView key) {
     return key.size() > path.size() && key.at(path.size()) == u'\\' &&
            SameName(path, key.left(path.size()));
 }
+
+// A hash of a name that agrees wherever SameName does: the length and each
+// UTF-16 unit folded as the case-blind comparison folds it; the two units of
+// a surrogate pair count as one constant each, which SameName then tells
+// apart.
+struct NameHash {
+    std::uint32_t value = 2166136261u;
+    void Add(char16_t unit) { value = (value ^ unit) * 16777619u; }
+    static std::uint32_t Of(QLatin1String name) {
+        NameHash h;
+        for (const char c : name)
+            h.Add(c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(uchar(c)));
+        h.Add(char16_t(name.size()));
+        return h.value;
+    }
+    static std::uint32_t Of(QStringView name) {
+        NameHash h;
+        for (const QChar c : name)
+            h.Add(c.isSurrogate() ? char16_t(0xD800) : c.toCaseFolded().unicode());
+        h.Add(char16_t(name.size()));
+        return h.value;
+    }
+};
 
 bool IsAsciiSpace(uchar c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -337,6 +365,7 @@ void RegDocument::ReadBlock(int index) const {
     keepOther(run.end);
     lines_.erase(lines_.begin() + index);
     lines_.insert(lines_.begin() + index, lines.begin(), lines.end());
+    LinesMoved();
 }
 
 // A value line and the lines its byte list runs on to, as `line`; returns
@@ -599,8 +628,14 @@ bool RegDocument::EndsBlock(const Line& line) const {
            (line.kind == Kind::Unread || line.kind == Kind::Lines || line.kind == Kind::Value);
 }
 
-RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
-    Lookup found;
+// One pass over the document for the key: whether it exists, its last block,
+// and the value lines of its blocks after its last deletion, its own lines
+// read once.
+const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const {
+    if (index_ && index_->keyPath.size() == keyPath.size() && index_->keyPath == keyPath)
+        return *index_;
+    KeyIndex index;
+    index.keyPath = keyPath;
     bool keyBlock = false; // the lines after the key line before are the key's
     for (int i = 0; i < int(lines_.size()); ++i) {
         const Line& line = lines_[std::size_t(i)];
@@ -608,35 +643,64 @@ RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* nam
         case Kind::Key:
             keyBlock = WithName(line, [&](auto path) { return SameName(path, keyPath); });
             if (keyBlock) {
-                found.keyExists = true;
-                found.lastBlock = i;
+                index.key.keyExists = true;
+                index.key.lastBlock = i;
             } else if (WithName(line, [&](auto path) { return IsBelow(path, keyPath); })) {
-                found.keyExists = true;
+                index.key.keyExists = true;
             }
             break;
         case Kind::DeletedKey:
             keyBlock = false;
             if (WithName(line, [&](auto path) {
                     return SameName(path, keyPath) || IsAbove(path, keyPath);
-                }))
-                found = Lookup();
+                })) {
+                index.key = Lookup();
+                index.values.clear();
+            }
             break;
         case Kind::Unread:
-            if (name && keyBlock && line.inBlock) {
+            if (keyBlock && line.inBlock) {
                 ReadBlock(i); // the key's own lines, read once
                 --i;
             }
             break;
         case Kind::Value:
-            if (name && keyBlock && line.inBlock &&
-                WithName(line, [&](auto valueName) { return SameName(valueName, *name); })) {
-                found.lastMention = i;
-                const Data data = DataOf(line);
-                if (data != Data::Bad) // sets nothing
-                    found.valueLine = data == Data::Value ? i : -1;
-            }
+            if (keyBlock && line.inBlock)
+                index.values.emplace_back(
+                    WithName(line, [](auto name) { return NameHash::Of(name); }), i);
             break;
         default:
+            break;
+        }
+    }
+    std::sort(index.values.begin(), index.values.end());
+    index.values.shrink_to_fit();
+    index_ = std::move(index);
+    return *index_;
+}
+
+RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
+    const KeyIndex& index = IndexOf(keyPath);
+    Lookup found = index.key;
+    if (!name)
+        return found;
+    // The lines naming the value, last first: the last one names it last,
+    // the last one whose data does not fail sets it (or deletes it).
+    const std::uint32_t hash = NameHash::Of(QStringView(*name));
+    const auto first = std::lower_bound(index.values.begin(), index.values.end(),
+                                        std::make_pair(hash, std::numeric_limits<int>::min()));
+    auto it = std::upper_bound(first, index.values.end(),
+                               std::make_pair(hash, std::numeric_limits<int>::max()));
+    while (it != first) {
+        --it;
+        const Line& line = lines_[std::size_t(it->second)];
+        if (!WithName(line, [&](auto valueName) { return SameName(valueName, *name); }))
+            continue;
+        if (found.lastMention < 0)
+            found.lastMention = it->second;
+        const Data data = DataOf(line);
+        if (data != Data::Bad) { // a line that fails sets nothing
+            found.valueLine = data == Data::Value ? it->second : -1;
             break;
         }
     }
@@ -712,6 +776,7 @@ void RegDocument::EnsureHeader() {
     header.kind = Kind::Header;
     header.dirty = true;
     lines_.insert(lines_.begin(), header);
+    LinesMoved();
 }
 
 void RegDocument::EnsureLastLineEnds() {
@@ -731,6 +796,7 @@ void RegDocument::InsertBlankLine(int at) {
     Line blank;
     blank.kind = Kind::Blank;
     lines_.insert(lines_.begin() + at, blank);
+    LinesMoved();
 }
 
 void RegDocument::AppendLine(Kind kind, const QString& path) {
@@ -739,6 +805,7 @@ void RegDocument::AppendLine(Kind kind, const QString& path) {
     line.kind = kind;
     line.text = path;
     lines_.push_back(line);
+    LinesMoved();
 }
 
 void RegDocument::CreateKey(const QString& keyPath) {
@@ -797,4 +864,5 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
         (name.isEmpty() ? QStringLiteral("@") : RegText::Quote(name)) + QLatin1Char('=');
     line.setting = std::make_shared<Setting>(Setting{nameToken, value});
     lines_.insert(lines_.begin() + at, line);
+    LinesMoved();
 }

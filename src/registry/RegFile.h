@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The text of a `.reg` file as the registry editor exports and imports it,
@@ -50,8 +51,9 @@ public:
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
     // linear in the size of the input. The document holds the bytes and about
     // 160 bytes for each key line (the line and the block after it); a key's
-    // lines get 80 bytes each when a value of the key is first asked for, and
-    // a value's data is read when that value is.
+    // lines get 88 bytes each when a value of the key is first asked for (8 in
+    // the index of its values by name), and a value's data is read when that
+    // value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -123,6 +125,17 @@ private:
         int lastMention = -1; // the last line naming the value after that deletion
     };
 
+    // The lines that set values of one key, found in one pass over the
+    // document, so that looking up another value of the key does not go
+    // through all of its lines again: the key's own lookup, and for each value
+    // line of its blocks after its last deletion a hash of the name that case
+    // does not change and the line, sorted.
+    struct KeyIndex {
+        QString keyPath;
+        Lookup key;
+        std::vector<std::pair<std::uint32_t, int>> values;
+    };
+
     // One physical line of source_: [begin, contentEnd) without its line
     // break, which ends at `next`.
     struct Span {
@@ -159,6 +172,8 @@ private:
     bool EndsInBlankLine(const Line& line) const;
     bool EndsBlock(const Line& line) const;
     Lookup Find(const QString& keyPath, const QString* name) const;
+    const KeyIndex& IndexOf(const QString& keyPath) const;
+    void LinesMoved() const { index_.reset(); }
     int BlockEnd(int keyLine) const;
 
     // Writing.
@@ -174,6 +189,9 @@ private:
     // Mutable only for reading a block's lines when they are first asked for,
     // which changes nothing that a caller can see.
     mutable std::vector<Line> lines_;
+    // The index of the key last looked up; gone whenever lines_ gains or
+    // loses a line.
+    mutable std::optional<KeyIndex> index_;
     QString eol_ = QStringLiteral("\r\n"); // the line break of new lines
     bool byteOrderMark_ = false;           // UTF-8 file with a byte order mark
     bool olderForm_ = false;               // read as REGEDIT4
