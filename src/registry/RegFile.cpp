@@ -19,9 +19,6 @@
 
 #include "registry/RegFile.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <QStringDecoder>
 #include <QStringView>
 #include <cstring>
@@ -655,7 +652,7 @@ const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const 
                     return SameName(path, keyPath) || IsAbove(path, keyPath);
                 })) {
                 index.key = Lookup();
-                index.values.clear();
+                index.entries.clear();
             }
             break;
         case Kind::Unread:
@@ -665,16 +662,26 @@ const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const 
             }
             break;
         case Kind::Value:
-            if (keyBlock && line.inBlock)
-                index.values.emplace_back(
-                    WithName(line, [](auto name) { return NameHash::Of(name); }), i);
+            if (keyBlock && line.inBlock) // with the name's hash for now
+                index.entries.emplace_back(
+                    i, int(WithName(line, [](auto name) { return NameHash::Of(name); })));
             break;
         default:
             break;
         }
     }
-    std::sort(index.values.begin(), index.values.end());
-    index.values.shrink_to_fit();
+    // Chained in line order, so that each chain runs from the last line back;
+    // up to four lines a bucket, which keeps the table small beside the lines.
+    std::size_t size = 1;
+    while (size * 4 < index.entries.size())
+        size *= 2;
+    index.buckets.assign(size, -1);
+    for (std::size_t e = 0; e < index.entries.size(); ++e) {
+        int& first = index.buckets[std::uint32_t(index.entries[e].second) & (size - 1)];
+        index.entries[e].second = first;
+        first = int(e);
+    }
+    index.entries.shrink_to_fit();
     index_ = std::move(index);
     return *index_;
 }
@@ -687,20 +694,17 @@ RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* nam
     // The lines naming the value, last first: the last one names it last,
     // the last one whose data does not fail sets it (or deletes it).
     const std::uint32_t hash = NameHash::Of(QStringView(*name));
-    const auto first = std::lower_bound(index.values.begin(), index.values.end(),
-                                        std::make_pair(hash, std::numeric_limits<int>::min()));
-    auto it = std::upper_bound(first, index.values.end(),
-                               std::make_pair(hash, std::numeric_limits<int>::max()));
-    while (it != first) {
-        --it;
-        const Line& line = lines_[std::size_t(it->second)];
+    for (int e = index.buckets[hash & (index.buckets.size() - 1)]; e >= 0;
+         e = index.entries[std::size_t(e)].second) {
+        const int at = index.entries[std::size_t(e)].first;
+        const Line& line = lines_[std::size_t(at)];
         if (!WithName(line, [&](auto valueName) { return SameName(valueName, *name); }))
             continue;
         if (found.lastMention < 0)
-            found.lastMention = it->second;
+            found.lastMention = at;
         const Data data = DataOf(line);
         if (data != Data::Bad) { // a line that fails sets nothing
-            found.valueLine = data == Data::Value ? it->second : -1;
+            found.valueLine = data == Data::Value ? at : -1;
             break;
         }
     }

@@ -51,9 +51,9 @@ public:
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
     // linear in the size of the input. The document holds the bytes and about
     // 160 bytes for each key line (the line and the block after it); a key's
-    // lines get 88 bytes each when a value of the key is first asked for (8 in
-    // the index of its values by name), and a value's data is read when that
-    // value is.
+    // lines get about 95 bytes each when a value of the key is first asked for
+    // (of them 9 to 10 in the index of its values by name), and a value's data
+    // is read when that value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -127,13 +127,15 @@ private:
 
     // The lines that set values of one key, found in one pass over the
     // document, so that looking up another value of the key does not go
-    // through all of its lines again: the key's own lookup, and for each value
-    // line of its blocks after its last deletion a hash of the name that case
-    // does not change and the line, sorted.
+    // through all of its lines again: the key's own lookup, and the value
+    // lines of its blocks after its last deletion in a hash table by name
+    // (a hash that case does not change), each bucket a chain from the last
+    // line to the first.
     struct KeyIndex {
         QString keyPath;
         Lookup key;
-        std::vector<std::pair<std::uint32_t, int>> values;
+        std::vector<int> buckets;                 // the chain's first entry, or -1
+        std::vector<std::pair<int, int>> entries; // a line, the chain's next entry or -1
     };
 
     // One physical line of source_: [begin, contentEnd) without its line
