@@ -9,13 +9,14 @@
 // value's data means is the value grammar's business (RegValue.h).
 //
 // Reading costs what is asked: Parse finds the header and the key lines and
-// keeps everything between them as byte ranges ("unread" blocks); a block's
-// lines are read one by one only when a value of its key is looked up or
-// set, and a value's data only when that value is. So a large file of lines
-// this program does not own (blank lines, other programs' keys) costs one
-// pass over its bytes and a small record per key line. The value lines of the
-// key last looked up are indexed by name, so a lookup in a key of many values
-// reads only the lines that name the value.
+// keeps everything between them as byte ranges ("unread" blocks). The first
+// lookup in a key finds its value lines in one pass over its blocks and keeps
+// where each starts in an index by name, so a lookup in a key of many values
+// reads only the lines that name the value; a block's lines become lines of
+// their own only when a value of its key is set, and a value's data is read
+// only when that value is. So a large file of lines this program does not own
+// (blank lines, other programs' keys) costs one pass over its bytes and a
+// small record per key line.
 
 #include "registry/RegFile.h"
 
@@ -626,13 +627,19 @@ bool RegDocument::EndsBlock(const Line& line) const {
 }
 
 // One pass over the document for the key: whether it exists, its last block,
-// and the value lines of its blocks after its last deletion, its own lines
-// read once.
+// and the value lines of its blocks after its last deletion. Lines not yet
+// read one by one stay so: their value lines are found as ReadBlock finds
+// them, and only where they start is kept.
 const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const {
     if (index_ && index_->keyPath.size() == keyPath.size() && index_->keyPath == keyPath)
         return *index_;
     KeyIndex index;
     index.keyPath = keyPath;
+    // The name's hash goes in `next` until the chains are made.
+    const auto add = [this, &index](const Line& line, qsizetype at, int i) {
+        const auto hash = WithName(line, [](auto name) { return NameHash::Of(name); });
+        index.entries.push_back(KeyIndex::Entry{at, i, int(hash)});
+    };
     bool keyBlock = false; // the lines after the key line before are the key's
     for (int i = 0; i < int(lines_.size()); ++i) {
         const Line& line = lines_[std::size_t(i)];
@@ -656,15 +663,26 @@ const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const 
             }
             break;
         case Kind::Unread:
-            if (keyBlock && line.inBlock) {
-                ReadBlock(i); // the key's own lines, read once
-                --i;
+            if (!keyBlock || !line.inBlock)
+                break;
+            for (qsizetype pos = line.begin; pos < line.end;) {
+                pos = NextLineStartingWith(pos, line.end, '"', '@');
+                if (pos == line.end)
+                    break;
+                const Span span = SpanAt(pos, line.end);
+                Line value;
+                const qsizetype valueEnd = ReadValueLine(span, line.inBlock, line.end, value);
+                if (valueEnd < 0) {
+                    pos = span.next;
+                    continue;
+                }
+                add(value, span.begin, i);
+                pos = valueEnd;
             }
             break;
         case Kind::Value:
-            if (keyBlock && line.inBlock) // with the name's hash for now
-                index.entries.emplace_back(
-                    i, int(WithName(line, [](auto name) { return NameHash::Of(name); })));
+            if (keyBlock && line.inBlock)
+                add(line, -1, i);
             break;
         default:
             break;
@@ -677,37 +695,72 @@ const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const 
         size *= 2;
     index.buckets.assign(size, -1);
     for (std::size_t e = 0; e < index.entries.size(); ++e) {
-        int& first = index.buckets[std::uint32_t(index.entries[e].second) & (size - 1)];
-        index.entries[e].second = first;
+        KeyIndex::Entry& entry = index.entries[e];
+        int& first = index.buckets[std::uint32_t(entry.next) & (size - 1)];
+        entry.next = first;
         first = int(e);
+        index.unread = index.unread || entry.at >= 0;
     }
     index.entries.shrink_to_fit();
     index_ = std::move(index);
     return *index_;
 }
 
+// Calls `use(line, at)` for the key's lines that name the value, last first,
+// until it returns true; `at` is the line's place in lines_, or -1 for a line
+// not read one by one, which `line` then holds as ReadBlock would read it.
+template <typename F>
+void RegDocument::ForEachMention(const KeyIndex& index, const QString& name, F&& use) const {
+    const std::uint32_t hash = NameHash::Of(QStringView(name));
+    for (int e = index.buckets[hash & (index.buckets.size() - 1)]; e >= 0;
+         e = index.entries[std::size_t(e)].next) {
+        const KeyIndex::Entry& entry = index.entries[std::size_t(e)];
+        const Line* line = &lines_[std::size_t(entry.line)];
+        Line unread;
+        if (entry.at >= 0) {
+            ReadValueLine(SpanAt(entry.at, line->end), line->inBlock, line->end, unread);
+            line = &unread;
+        }
+        if (WithName(*line, [&](auto valueName) { return SameName(valueName, name); }) &&
+            use(*line, entry.at < 0 ? entry.line : -1))
+            return;
+    }
+}
+
+// Reads the key's lines one by one, as a setting needs them.
+void RegDocument::ReadKeyBlocks(const QString& keyPath) const {
+    if (!IndexOf(keyPath).unread)
+        return;
+    bool keyBlock = false;
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        const Line& line = lines_[std::size_t(i)];
+        if (line.kind == Kind::Key || line.kind == Kind::DeletedKey) {
+            keyBlock = line.kind == Kind::Key &&
+                       WithName(line, [&](auto path) { return SameName(path, keyPath); });
+        } else if (line.kind == Kind::Unread && keyBlock && line.inBlock) {
+            ReadBlock(i);
+            --i;
+        }
+    }
+}
+
 RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
+    if (!name)
+        return IndexOf(keyPath).key;
+    ReadKeyBlocks(keyPath);
     const KeyIndex& index = IndexOf(keyPath);
     Lookup found = index.key;
-    if (!name)
-        return found;
-    // The lines naming the value, last first: the last one names it last,
-    // the last one whose data does not fail sets it (or deletes it).
-    const std::uint32_t hash = NameHash::Of(QStringView(*name));
-    for (int e = index.buckets[hash & (index.buckets.size() - 1)]; e >= 0;
-         e = index.entries[std::size_t(e)].second) {
-        const int at = index.entries[std::size_t(e)].first;
-        const Line& line = lines_[std::size_t(at)];
-        if (!WithName(line, [&](auto valueName) { return SameName(valueName, *name); }))
-            continue;
+    // The last line naming the value names it last; the last one whose data
+    // does not fail sets it (or deletes it).
+    ForEachMention(index, *name, [this, &found](const Line& line, int at) {
         if (found.lastMention < 0)
             found.lastMention = at;
         const Data data = DataOf(line);
-        if (data != Data::Bad) { // a line that fails sets nothing
-            found.valueLine = data == Data::Value ? at : -1;
-            break;
-        }
-    }
+        if (data == Data::Bad) // sets nothing
+            return false;
+        found.valueLine = data == Data::Value ? at : -1;
+        return true;
+    });
     return found;
 }
 
@@ -716,15 +769,27 @@ bool RegDocument::KeyExists(const QString& keyPath) const {
 }
 
 std::optional<RegValue> RegDocument::Value(const QString& keyPath, const QString& name) const {
-    const Lookup found = Find(keyPath, &name);
-    if (!found.keyExists || found.valueLine < 0)
-        return std::nullopt;
-    const Line& line = lines_[std::size_t(found.valueLine)];
-    if (line.dirty)
-        return line.setting->value;
-    RegValue value;
-    ReadData(line, &value);
-    return value;
+    const KeyIndex& index = IndexOf(keyPath);
+    std::optional<RegValue> found;
+    if (!index.key.keyExists)
+        return found;
+    // The last line naming the value whose data does not fail sets it.
+    ForEachMention(index, name, [this, &found](const Line& line, int) {
+        if (line.dirty) {
+            found = line.setting->value;
+            return true;
+        }
+        if (line.data == Data::Bad)
+            return false;
+        if (line.data == Data::Deleted)
+            return true;
+        RegValue value;
+        line.data = ReadData(line, &value);
+        if (line.data == Data::Value)
+            found = value;
+        return line.data != Data::Bad;
+    });
+    return found;
 }
 
 int RegDocument::BlockEnd(int keyLine) const {

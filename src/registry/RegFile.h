@@ -51,9 +51,9 @@ public:
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
     // linear in the size of the input. The document holds the bytes and about
     // 160 bytes for each key line (the line and the block after it); a key's
-    // lines get about 95 bytes each when a value of the key is first asked for
-    // (of them 9 to 10 in the index of its values by name), and a value's data
-    // is read when that value is.
+    // value lines get 20 bytes each in an index by name when a value of the
+    // key is first asked for, its lines 80 bytes each when one of its values
+    // is set, and a value's data is read when that value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -130,12 +130,19 @@ private:
     // through all of its lines again: the key's own lookup, and the value
     // lines of its blocks after its last deletion in a hash table by name
     // (a hash that case does not change), each bucket a chain from the last
-    // line to the first.
+    // line to the first. A value line of a block not read line by line is
+    // found where it starts, and read again when its name is asked for.
     struct KeyIndex {
+        struct Entry {
+            qsizetype at = -1; // where an unread value line starts; -1: the line itself
+            int line = 0;      // the value line, or the unread lines it is one of
+            int next = -1;     // the chain's next entry, or -1
+        };
         QString keyPath;
         Lookup key;
-        std::vector<int> buckets;                 // the chain's first entry, or -1
-        std::vector<std::pair<int, int>> entries; // a line, the chain's next entry or -1
+        bool unread = false;      // some of the value lines are not read one by one
+        std::vector<int> buckets; // the chain's first entry, or -1
+        std::vector<Entry> entries;
     };
 
     // One physical line of source_: [begin, contentEnd) without its line
@@ -175,6 +182,9 @@ private:
     bool EndsBlock(const Line& line) const;
     Lookup Find(const QString& keyPath, const QString* name) const;
     const KeyIndex& IndexOf(const QString& keyPath) const;
+    template <typename F>
+    void ForEachMention(const KeyIndex& index, const QString& name, F&& use) const;
+    void ReadKeyBlocks(const QString& keyPath) const;
     void LinesMoved() const { index_.reset(); }
     int BlockEnd(int keyLine) const;
 
