@@ -329,6 +329,25 @@ void RegDocument::ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runS
     runStart = span.next;
 }
 
+// Calls `use(line)` for each value line among the unread lines `run`, in
+// order, read as a line of its own with the lines its byte list runs on to.
+template <typename F> void RegDocument::ForEachValueLine(const Line& run, F&& use) const {
+    for (qsizetype pos = run.begin; pos < run.end;) {
+        pos = NextLineStartingWith(pos, run.end, '"', '@');
+        if (pos == run.end)
+            break;
+        const Span span = SpanAt(pos, run.end);
+        Line value;
+        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
+        if (valueEnd < 0) {
+            pos = span.next;
+            continue;
+        }
+        use(std::move(value));
+        pos = valueEnd;
+    }
+}
+
 // Reads the unread lines at `index` one by one: value lines become lines of
 // their own, the lines between them ranges that set nothing.
 void RegDocument::ReadBlock(int index) const {
@@ -345,21 +364,11 @@ void RegDocument::ReadBlock(int index) const {
             lines.push_back(kept);
         }
     };
-    for (qsizetype pos = run.begin; pos < run.end;) {
-        pos = NextLineStartingWith(pos, run.end, '"', '@');
-        if (pos == run.end)
-            break;
-        const Span span = SpanAt(pos, run.end);
-        Line value;
-        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
-        if (valueEnd < 0) {
-            pos = span.next;
-            continue;
-        }
-        keepOther(span.begin);
+    ForEachValueLine(run, [&](Line&& value) {
+        keepOther(value.begin);
+        other = value.end;
         lines.push_back(std::move(value));
-        other = pos = valueEnd;
-    }
+    });
     keepOther(run.end);
     lines_.erase(lines_.begin() + index);
     lines_.insert(lines_.begin() + index, lines.begin(), lines.end());
@@ -629,7 +638,7 @@ bool RegDocument::EndsBlock(const Line& line) const {
 // One pass over the document for the key: whether it exists, its last block,
 // and the value lines of its blocks after its last deletion. Lines not yet
 // read one by one stay so: their value lines are found as ReadBlock finds
-// them, and only where they start is kept.
+// them, and only where each starts is kept.
 const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const {
     if (index_ && index_->keyPath.size() == keyPath.size() && index_->keyPath == keyPath)
         return *index_;
@@ -665,20 +674,7 @@ const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const 
         case Kind::Unread:
             if (!keyBlock || !line.inBlock)
                 break;
-            for (qsizetype pos = line.begin; pos < line.end;) {
-                pos = NextLineStartingWith(pos, line.end, '"', '@');
-                if (pos == line.end)
-                    break;
-                const Span span = SpanAt(pos, line.end);
-                Line value;
-                const qsizetype valueEnd = ReadValueLine(span, line.inBlock, line.end, value);
-                if (valueEnd < 0) {
-                    pos = span.next;
-                    continue;
-                }
-                add(value, span.begin, i);
-                pos = valueEnd;
-            }
+            ForEachValueLine(line, [&](Line&& value) { add(value, value.begin, i); });
             break;
         case Kind::Value:
             if (keyBlock && line.inBlock)

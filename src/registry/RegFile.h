@@ -161,6 +161,7 @@ private:
     void SplitBlocks(qsizetype from);
     void ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runStart);
     void ReadBlock(int index) const;
+    template <typename F> void ForEachValueLine(const Line& run, F&& use) const;
     qsizetype ReadValueLine(const Span& span, bool inBlock, qsizetype limit, Line& line) const;
     bool EndsInBackslash(const Span& span) const;
     Data ReadData(const Line& line, RegValue* value, QString* nameToken = nullptr,
