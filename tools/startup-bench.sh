@@ -119,12 +119,12 @@ for key, label, unit, scale, goal in figures:
 print('\n| settings file | start to window mapped | ratio | CPU time to idle | ratio | goal | idle RSS |')
 print('|---|---|---|---|---|---|---|')
 own = fig['kromlo-own']
-for name, label in (('kromlo-own', 'own nine values (reference)'),
-                    ('kromlo-values1', '1 MiB of values in the own key'),
-                    ('kromlo-values4', '4 MiB of values in the own key'),
-                    ('kromlo-other4', "4 MiB of other programs' keys")):
+for name, label, goal in (('kromlo-own', 'own nine values (reference)', ''),
+                          ('kromlo-values1', '1 MiB of values in the own key', '<= 1.2'),
+                          ('kromlo-values4', '4 MiB of values in the own key', 'window < 1 s'),
+                          ('kromlo-other4', "4 MiB of other programs' keys", 'window < 1 s')):
     f = fig[name]
     print(f"| {label} | {f['startup_ms']:.1f} ms | {f['startup_ms'] / own['startup_ms']:.3f} "
-          f"| {f['cpu_ms']:.1f} ms | {f['cpu_ms'] / own['cpu_ms']:.3f} | <= 1.2 "
+          f"| {f['cpu_ms']:.1f} ms | {f['cpu_ms'] / own['cpu_ms']:.3f} | {goal} "
           f"| {f['rss_kib'] / 1024:.1f} MiB |")
 PY
