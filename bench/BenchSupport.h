@@ -5,7 +5,22 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
+
+// The mean of the fastest quarter of the times, in milliseconds: on a shared
+// machine the slow runs measure the other work.
+inline double FastestQuarterMs(std::vector<double> seconds) {
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = std::max<std::size_t>(1, seconds.size() / 4);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += seconds[i];
+    return sum / double(n) * 1000;
+}
 
 // Has the offscreen platform take its screens from `json` (the platform's
 // configuration: {"screens": [{"name", "x", "y", "width", "height", "dpr",

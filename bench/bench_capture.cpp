@@ -30,6 +30,7 @@
 //
 // The benchmark's own time column is the picture's fastest-quarter mean.
 
+#include "BenchSupport.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
@@ -208,19 +209,6 @@ double BareGetImage() {
     }
 #endif
     return 0;
-}
-
-// The mean of the fastest quarter of `seconds`, in milliseconds: on a busy
-// machine the slow runs measure the machine, not the program.
-double FastestQuarterMs(std::vector<double> seconds) {
-    if (seconds.empty())
-        return 0;
-    std::sort(seconds.begin(), seconds.end());
-    const std::size_t n = std::max<std::size_t>(1, seconds.size() / 4);
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += seconds[i];
-    return sum / double(n) * 1000;
 }
 
 constexpr int kRounds = 24;

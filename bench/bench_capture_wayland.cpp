@@ -18,10 +18,16 @@
 //                         the portal's picture (the test aid
 //                         KROMLO_FORCE_PORTAL), the reference.
 //
+//   BM_PressBesidePortal  the two in turns, 24 rounds: the press to the
+//                         picture beside the bare portal round trip measured
+//                         in the same run, the fastest quarter of each, as a
+//                         ratio.
+//
 // Times are means (the benchmark's own column) and medians (median_ms), to
 // the millisecond; the ratios of the medians, the copy's to the portal's,
 // follow the table.
 
+#include "BenchSupport.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/ColorFormUnit.h"
 #include "platform/ErrorBox.h"
@@ -188,6 +194,34 @@ void BM_PressToPicture(benchmark::State& state) {
     state.SetLabel(ScreensLabel());
 }
 
+// The two in turns: each round a bare portal request, then a capture. The
+// fastest quarter of each, the capture beside the portal's own round trip.
+void BM_PressBesidePortal(benchmark::State& state) {
+    Form();
+    OneCapture();
+    std::vector<double> portal;
+    std::vector<double> press;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const PortalScreenshot shot = RequestPortalScreenshot(30000);
+        portal.push_back(clock.nsecsElapsed() / 1e9);
+        const double seconds = OneCapture();
+        if (shot.outcome != PortalOutcome::Picture || seconds == 0) {
+            state.SkipWithError("the portal gave no picture or no capture showed");
+            return;
+        }
+        press.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    const double portalMs = FastestQuarterMs(portal);
+    const double pressMs = FastestQuarterMs(press);
+    state.counters["portal_ms"] = portalMs;
+    state.counters["press_x_portal"] = pressMs / portalMs;
+    std::printf("%s: press to picture %.0f ms = %.2fx one bare portal round trip (%.0f ms)\n",
+                ScreensLabel().c_str(), pressMs, pressMs / portalMs, portalMs);
+}
+
 BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_PortalScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_PressToPicture)
@@ -197,6 +231,7 @@ BENCHMARK(BM_PressToPicture)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);
+BENCHMARK(BM_PressBesidePortal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24);
 
 // The copy's median over the portal's, where both ran.
 void PrintRatio(const char* what, const std::string& copy, const std::string& portal) {

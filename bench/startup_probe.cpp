@@ -6,7 +6,7 @@
 //   kromlo_startup_probe [--idle-ms N] TITLE PROGRAM [ARGUMENTS...]
 //
 // Prints one line: "startup_ms=<ms> cpu_ms=<ms> rss_kib=<KiB> pss_kib=<KiB>",
-// the CPU time being the program's user and system time until it was ended.
+// the CPU time being the program's user and system time until it was killed.
 // Exits 1 when the window does not appear within 30 seconds or the program
 // ends first.
 
@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
     const std::string proc = "/proc/" + std::to_string(pid);
     const long rss = ProcField(proc + "/status", "VmRSS");
     const long pss = ProcField(proc + "/smaps_rollup", "Pss");
-    // Ended by a signal, the program does no work of its own on the way out,
-    // so its CPU time is what the start and the idle time took.
-    kill(pid, SIGTERM);
+    // Killed, the program does no work of its own on the way out (Kromlo
+    // takes a termination signal as the end of the session and saves its
+    // settings), so its CPU time is what the start and the idle time took.
+    kill(pid, SIGKILL);
     rusage usage{};
     wait4(pid, nullptr, 0, &usage);
     const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +

@@ -69,6 +69,7 @@ private slots:
     void writeValues();
     void badInput_data();
     void badInput();
+    void lookupsAfterChanges();
     void longByteListWrapsAndReadsBack();
     void cutOffByteList_data();
     void cutOffByteList();
@@ -261,6 +262,15 @@ void TestRegFile::parseValues_data() {
     absent("deleted", "\"V\"=\"x\"\n\"V\"=-");
     row("later line wins, names ignore case", "\"V\"=\"x\"\n\"v\"=dword:1", "V",
         RegValue::Dword(1));
+    row("names ignore case beyond ASCII", QStringLiteral("\"\u00c4rger\"=dword:4"),
+        QStringLiteral("\u00e4RGER"), RegValue::Dword(4));
+    row("a sign that folds to a letter", QStringLiteral("\"\u212aey\"=dword:3"), "key",
+        RegValue::Dword(3));
+    row("among many other values",
+        QStringList({"\"V\"=dword:1", "\"W\"=dword:2", "\"VV\"=dword:3", "@=\"d\"",
+                     "\"\\\"V\"=dword:4", "\"v\"=dword:5", "\"U\"=-", "\"X\"=hex:01"})
+            .join(QLatin1Char('\n')),
+        "V", RegValue::Dword(5));
     row("bad later line leaves the earlier value", "\"V\"=\"x\"\n\"V\"=dword:zz", "V",
         RegValue::String("x"));
     absent("key deleted later", "\"V\"=\"x\"\n[-HKEY_CURRENT_USER\\K]");
@@ -386,6 +396,35 @@ void TestRegFile::badInput() {
     const auto reread = RegDocument::Parse(changed.ToBytes());
     QVERIFY(reread);
     QCOMPARE(reread->Value("HKEY_CURRENT_USER\\K", "V"), RegValue::Dword(3));
+}
+
+// Lookups before and after settings that add lines in front of the values
+// looked up, and blocks and keys after them, see the document as it is now.
+void TestRegFile::lookupsAfterChanges() {
+    const QString other = QStringLiteral("HKEY_CURRENT_USER\\Software\\Other");
+    RegDocument doc =
+        ParseOrFail("Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() +
+                    "]\r\n\"A\"=dword:1\r\n\r\n[" + other.toUtf8() + "]\r\n\"B\"=dword:2\r\n\r\n[" +
+                    kKey.toUtf8() + "]\r\n\"C\"=dword:3\r\n\"A\"=-\r\n");
+    QVERIFY(!doc.Value(kKey, "A"));
+    QCOMPARE(doc.Value(kKey, "C"), RegValue::Dword(3));
+    doc.SetValue(other, "New", RegValue::Dword(4)); // a line in front of the key's second block
+    QCOMPARE(doc.Value(kKey, "C"), RegValue::Dword(3));
+    QVERIFY(!doc.Value(kKey, "A"));
+    doc.SetValue(kKey, "a", RegValue::Dword(5)); // the deletion rewritten in place
+    doc.SetValue(kKey, "D", RegValue::Dword(6)); // a new line
+    QCOMPARE(doc.Value(other, "B"), RegValue::Dword(2));
+    QCOMPARE(doc.Value(kKey, "A"), RegValue::Dword(5));
+    QCOMPARE(doc.Value(kKey, "D"), RegValue::Dword(6));
+    QCOMPARE(doc.Value(kKey, "C"), RegValue::Dword(3));
+    QVERIFY(!doc.KeyExists(kKey + "\\Sub"));
+    doc.CreateKey(kKey + "\\Sub");
+    QVERIFY(doc.KeyExists(kKey + "\\Sub"));
+    QCOMPARE(doc.Value(kKey, "C"), RegValue::Dword(3));
+    const RegDocument back = ParseOrFail(doc.ToBytes());
+    for (const char* name : {"A", "C", "D"})
+        QCOMPARE(back.Value(kKey, name), doc.Value(kKey, name));
+    QCOMPARE(back.Value(other, "New"), RegValue::Dword(4));
 }
 
 void TestRegFile::longByteListWrapsAndReadsBack() {

@@ -3,7 +3,10 @@
 #include <QGroupBox>
 
 // A group box whose accelerator focuses its first control (Qt's own would go
-// back to the child that had the focus last).
+// back to the child that had the focus last). Under the Fusion style it draws
+// the style's frame picture itself, pixel for pixel as the style does: the
+// style loads that picture by a file name, which makes Qt load every image
+// plugin (gif, ico, jpeg, svg with their libraries) on the first paint.
 class TGroupBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -16,6 +19,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QWidget* firstControl_ = nullptr;

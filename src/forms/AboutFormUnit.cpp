@@ -3,9 +3,13 @@
 #include "controls/LayoutFit.h"
 #include "forms/LicenceFormUnit.h"
 #include "forms/WindowSetup.h"
+#include "platform/Fonts.h"
 #include "platform/Shell.h"
 
 TAboutBox::TAboutBox(QWidget* owner) : TModalForm(owner) {
+    // The windows' font before the controls: they measure their text as
+    // they are made, which in Qt's default font would load that font too.
+    setFont(WindowFont());
     setupUi(this);
     SetUpWindow(this,
                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

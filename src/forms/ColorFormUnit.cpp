@@ -11,6 +11,7 @@
 #include "forms/ColorDialog.h"
 #include "forms/WindowSetup.h"
 #include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
 #include "platform/Shell.h"
 #include "platform/WindowPlacement.h"
 #include "registry/Registry.h"
@@ -49,6 +50,9 @@ int HexChannel(const QString& text, int at) {
 
 TColorForm::TColorForm(QWidget* parent) : QWidget(parent) {
     ColorForm = this;
+    // The windows' font before the controls: they measure their text as
+    // they are made, which in Qt's default font would load that font too.
+    setFont(WindowFont());
     setupUi(this);
     SetUpWindow(this,
                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -1,6 +1,7 @@
 #include "forms/LicenceFormUnit.h"
 
 #include "forms/WindowSetup.h"
+#include "platform/Fonts.h"
 
 #include "controls/LayoutFit.h"
 #include "controls/ReadableColor.h"
@@ -8,6 +9,9 @@
 #include <QEvent>
 
 TLicenceForm::TLicenceForm(QWidget* owner) : TModalForm(owner) {
+    // The windows' font before the controls: they measure their text as
+    // they are made, which in Qt's default font would load that font too.
+    setFont(WindowFont());
     setupUi(this);
     // No system menu and no close box: "&OK" is the way out.
     SetUpWindow(this,

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QtGlobal>
 
@@ -16,6 +17,17 @@ void InitResources() {
     Q_UNUSED(registered);
 }
 
+QImage ReadBuiltInPicture(const QString& path, const char* format) {
+    InitResources();
+    // Qt reads PNG and XPM itself. A reader left to detect the format, even
+    // one told the format, first asks every image plugin whether it can read
+    // it, which loads them all (gif, ico, jpeg with their libraries); one
+    // that does not detect goes straight to the handler for the named format.
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QIcon AppIcon() {
     InitResources();
     // The 32-pixel bitmap alone. The window system scales it where it wants
@@ -23,10 +35,8 @@ QIcon AppIcon() {
     // desktop entry. Adding the SVG here would load Qt's SVG support at start
     // and draw the picture at six sizes for the X window icon before the
     // window shows: about a seventh of the program's start-up work.
-    // The format is named: a reader that must guess it asks every image
-    // plugin in turn, which loads them all (gif, ico, jpeg, svg with their
-    // libraries) for one PNG that Qt reads by itself.
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/kromlo-32.png"), "PNG")));
+    icon.addPixmap(
+        QPixmap::fromImage(ReadBuiltInPicture(QStringLiteral(":/icons/kromlo-32.png"), "png")));
     return icon;
 }

@@ -9,11 +9,14 @@
 // value's data means is the value grammar's business (RegValue.h).
 //
 // Reading costs what is asked: Parse finds the header and the key lines and
-// keeps everything between them as byte ranges ("unread" blocks); a block's
-// lines are read one by one only when a value of its key is looked up or
-// set, and a value's data only when that value is. So a large file of lines
-// this program does not own (blank lines, other programs' keys) costs one
-// pass over its bytes and a small record per key line.
+// keeps everything between them as byte ranges ("unread" blocks). The first
+// lookup in a key finds its value lines in one pass over its blocks and keeps
+// where each starts in an index by name, so a lookup in a key of many values
+// reads only the lines that name the value; a block's lines become lines of
+// their own only when a value of its key is set, and a value's data is read
+// only when that value is. So a large file of lines this program does not own
+// (blank lines, other programs' keys) costs one pass over its bytes and a
+// small record per key line.
 
 #include "registry/RegFile.h"
 
@@ -53,6 +56,29 @@ template <typename Path> bool IsAbove(Path path, QStringView key) {
     return key.size() > path.size() && key.at(path.size()) == u'\\' &&
            SameName(path, key.left(path.size()));
 }
+
+// A hash of a name that agrees wherever SameName does: the length and each
+// UTF-16 unit folded as the case-blind comparison folds it; the two units of
+// a surrogate pair count as one constant each, which SameName then tells
+// apart.
+struct NameHash {
+    std::uint32_t value = 2166136261u;
+    void Add(char16_t unit) { value = (value ^ unit) * 16777619u; }
+    static std::uint32_t Of(QLatin1String name) {
+        NameHash h;
+        for (const char c : name)
+            h.Add(c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(uchar(c)));
+        h.Add(char16_t(name.size()));
+        return h.value;
+    }
+    static std::uint32_t Of(QStringView name) {
+        NameHash h;
+        for (const QChar c : name)
+            h.Add(c.isSurrogate() ? char16_t(0xD800) : c.toCaseFolded().unicode());
+        h.Add(char16_t(name.size()));
+        return h.value;
+    }
+};
 
 bool IsAsciiSpace(uchar c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -303,6 +329,25 @@ void RegDocument::ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runS
     runStart = span.next;
 }
 
+// Calls `use(line)` for each value line among the unread lines `run`, in
+// order, read as a line of its own with the lines its byte list runs on to.
+template <typename F> void RegDocument::ForEachValueLine(const Line& run, F&& use) const {
+    for (qsizetype pos = run.begin; pos < run.end;) {
+        pos = NextLineStartingWith(pos, run.end, '"', '@');
+        if (pos == run.end)
+            break;
+        const Span span = SpanAt(pos, run.end);
+        Line value;
+        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
+        if (valueEnd < 0) {
+            pos = span.next;
+            continue;
+        }
+        use(std::move(value));
+        pos = valueEnd;
+    }
+}
+
 // Reads the unread lines at `index` one by one: value lines become lines of
 // their own, the lines between them ranges that set nothing.
 void RegDocument::ReadBlock(int index) const {
@@ -319,24 +364,15 @@ void RegDocument::ReadBlock(int index) const {
             lines.push_back(kept);
         }
     };
-    for (qsizetype pos = run.begin; pos < run.end;) {
-        pos = NextLineStartingWith(pos, run.end, '"', '@');
-        if (pos == run.end)
-            break;
-        const Span span = SpanAt(pos, run.end);
-        Line value;
-        const qsizetype valueEnd = ReadValueLine(span, run.inBlock, run.end, value);
-        if (valueEnd < 0) {
-            pos = span.next;
-            continue;
-        }
-        keepOther(span.begin);
+    ForEachValueLine(run, [&](Line&& value) {
+        keepOther(value.begin);
+        other = value.end;
         lines.push_back(std::move(value));
-        other = pos = valueEnd;
-    }
+    });
     keepOther(run.end);
     lines_.erase(lines_.begin() + index);
     lines_.insert(lines_.begin() + index, lines.begin(), lines.end());
+    LinesMoved();
 }
 
 // A value line and the lines its byte list runs on to, as `line`; returns
@@ -599,8 +635,20 @@ bool RegDocument::EndsBlock(const Line& line) const {
            (line.kind == Kind::Unread || line.kind == Kind::Lines || line.kind == Kind::Value);
 }
 
-RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
-    Lookup found;
+// One pass over the document for the key: whether it exists, its last block,
+// and the value lines of its blocks after its last deletion. Lines not yet
+// read one by one stay so: their value lines are found as ReadBlock finds
+// them, and only where each starts is kept.
+const RegDocument::KeyIndex& RegDocument::IndexOf(const QString& keyPath) const {
+    if (index_ && index_->keyPath.size() == keyPath.size() && index_->keyPath == keyPath)
+        return *index_;
+    KeyIndex index;
+    index.keyPath = keyPath;
+    // The name's hash goes in `next` until the chains are made.
+    const auto add = [this, &index](const Line& line, qsizetype at, int i) {
+        const auto hash = WithName(line, [](auto name) { return NameHash::Of(name); });
+        index.entries.push_back(KeyIndex::Entry{at, i, int(hash)});
+    };
     bool keyBlock = false; // the lines after the key line before are the key's
     for (int i = 0; i < int(lines_.size()); ++i) {
         const Line& line = lines_[std::size_t(i)];
@@ -608,38 +656,107 @@ RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* nam
         case Kind::Key:
             keyBlock = WithName(line, [&](auto path) { return SameName(path, keyPath); });
             if (keyBlock) {
-                found.keyExists = true;
-                found.lastBlock = i;
+                index.key.keyExists = true;
+                index.key.lastBlock = i;
             } else if (WithName(line, [&](auto path) { return IsBelow(path, keyPath); })) {
-                found.keyExists = true;
+                index.key.keyExists = true;
             }
             break;
         case Kind::DeletedKey:
             keyBlock = false;
             if (WithName(line, [&](auto path) {
                     return SameName(path, keyPath) || IsAbove(path, keyPath);
-                }))
-                found = Lookup();
+                })) {
+                index.key = Lookup();
+                index.entries.clear();
+            }
             break;
         case Kind::Unread:
-            if (name && keyBlock && line.inBlock) {
-                ReadBlock(i); // the key's own lines, read once
-                --i;
-            }
+            if (!keyBlock || !line.inBlock)
+                break;
+            ForEachValueLine(line, [&](Line&& value) { add(value, value.begin, i); });
             break;
         case Kind::Value:
-            if (name && keyBlock && line.inBlock &&
-                WithName(line, [&](auto valueName) { return SameName(valueName, *name); })) {
-                found.lastMention = i;
-                const Data data = DataOf(line);
-                if (data != Data::Bad) // sets nothing
-                    found.valueLine = data == Data::Value ? i : -1;
-            }
+            if (keyBlock && line.inBlock)
+                add(line, -1, i);
             break;
         default:
             break;
         }
     }
+    // Chained in line order, so that each chain runs from the last line back;
+    // up to four lines a bucket, which keeps the table small beside the lines.
+    std::size_t size = 1;
+    while (size * 4 < index.entries.size())
+        size *= 2;
+    index.buckets.assign(size, -1);
+    for (std::size_t e = 0; e < index.entries.size(); ++e) {
+        KeyIndex::Entry& entry = index.entries[e];
+        int& first = index.buckets[std::uint32_t(entry.next) & (size - 1)];
+        entry.next = first;
+        first = int(e);
+        index.unread = index.unread || entry.at >= 0;
+    }
+    index.entries.shrink_to_fit();
+    index_ = std::move(index);
+    return *index_;
+}
+
+// Calls `use(line, at)` for the key's lines that name the value, last first,
+// until it returns true; `at` is the line's place in lines_, or -1 for a line
+// not read one by one, which `line` then holds as ReadBlock would read it.
+template <typename F>
+void RegDocument::ForEachMention(const KeyIndex& index, const QString& name, F&& use) const {
+    const std::uint32_t hash = NameHash::Of(QStringView(name));
+    for (int e = index.buckets[hash & (index.buckets.size() - 1)]; e >= 0;
+         e = index.entries[std::size_t(e)].next) {
+        const KeyIndex::Entry& entry = index.entries[std::size_t(e)];
+        const Line* line = &lines_[std::size_t(entry.line)];
+        Line unread;
+        if (entry.at >= 0) {
+            ReadValueLine(SpanAt(entry.at, line->end), line->inBlock, line->end, unread);
+            line = &unread;
+        }
+        if (WithName(*line, [&](auto valueName) { return SameName(valueName, name); }) &&
+            use(*line, entry.at < 0 ? entry.line : -1))
+            return;
+    }
+}
+
+// Reads the key's lines one by one, as a setting needs them.
+void RegDocument::ReadKeyBlocks(const QString& keyPath) const {
+    if (!IndexOf(keyPath).unread)
+        return;
+    bool keyBlock = false;
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        const Line& line = lines_[std::size_t(i)];
+        if (line.kind == Kind::Key || line.kind == Kind::DeletedKey) {
+            keyBlock = line.kind == Kind::Key &&
+                       WithName(line, [&](auto path) { return SameName(path, keyPath); });
+        } else if (line.kind == Kind::Unread && keyBlock && line.inBlock) {
+            ReadBlock(i);
+            --i;
+        }
+    }
+}
+
+RegDocument::Lookup RegDocument::Find(const QString& keyPath, const QString* name) const {
+    if (!name)
+        return IndexOf(keyPath).key;
+    ReadKeyBlocks(keyPath);
+    const KeyIndex& index = IndexOf(keyPath);
+    Lookup found = index.key;
+    // The last line naming the value names it last; the last one whose data
+    // does not fail sets it (or deletes it).
+    ForEachMention(index, *name, [this, &found](const Line& line, int at) {
+        if (found.lastMention < 0)
+            found.lastMention = at;
+        const Data data = DataOf(line);
+        if (data == Data::Bad) // sets nothing
+            return false;
+        found.valueLine = data == Data::Value ? at : -1;
+        return true;
+    });
     return found;
 }
 
@@ -648,15 +765,27 @@ bool RegDocument::KeyExists(const QString& keyPath) const {
 }
 
 std::optional<RegValue> RegDocument::Value(const QString& keyPath, const QString& name) const {
-    const Lookup found = Find(keyPath, &name);
-    if (!found.keyExists || found.valueLine < 0)
-        return std::nullopt;
-    const Line& line = lines_[std::size_t(found.valueLine)];
-    if (line.dirty)
-        return line.setting->value;
-    RegValue value;
-    ReadData(line, &value);
-    return value;
+    const KeyIndex& index = IndexOf(keyPath);
+    std::optional<RegValue> found;
+    if (!index.key.keyExists)
+        return found;
+    // The last line naming the value whose data does not fail sets it.
+    ForEachMention(index, name, [this, &found](const Line& line, int) {
+        if (line.dirty) {
+            found = line.setting->value;
+            return true;
+        }
+        if (line.data == Data::Bad)
+            return false;
+        if (line.data == Data::Deleted)
+            return true;
+        RegValue value;
+        line.data = ReadData(line, &value);
+        if (line.data == Data::Value)
+            found = value;
+        return line.data != Data::Bad;
+    });
+    return found;
 }
 
 int RegDocument::BlockEnd(int keyLine) const {
@@ -712,6 +841,7 @@ void RegDocument::EnsureHeader() {
     header.kind = Kind::Header;
     header.dirty = true;
     lines_.insert(lines_.begin(), header);
+    LinesMoved();
 }
 
 void RegDocument::EnsureLastLineEnds() {
@@ -731,6 +861,7 @@ void RegDocument::InsertBlankLine(int at) {
     Line blank;
     blank.kind = Kind::Blank;
     lines_.insert(lines_.begin() + at, blank);
+    LinesMoved();
 }
 
 void RegDocument::AppendLine(Kind kind, const QString& path) {
@@ -739,6 +870,7 @@ void RegDocument::AppendLine(Kind kind, const QString& path) {
     line.kind = kind;
     line.text = path;
     lines_.push_back(line);
+    LinesMoved();
 }
 
 void RegDocument::CreateKey(const QString& keyPath) {
@@ -797,4 +929,5 @@ void RegDocument::SetValue(const QString& keyPath, const QString& name, const Re
         (name.isEmpty() ? QStringLiteral("@") : RegText::Quote(name)) + QLatin1Char('=');
     line.setting = std::make_shared<Setting>(Setting{nameToken, value});
     lines_.insert(lines_.begin() + at, line);
+    LinesMoved();
 }

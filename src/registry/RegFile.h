@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The text of a `.reg` file as the registry editor exports and imports it,
@@ -50,8 +51,9 @@ public:
     // byte count or broken surrogates, or UTF-16 big-endian. Never throws;
     // linear in the size of the input. The document holds the bytes and about
     // 160 bytes for each key line (the line and the block after it); a key's
-    // lines get 80 bytes each when a value of the key is first asked for, and
-    // a value's data is read when that value is.
+    // value lines get 20 bytes each in an index by name when a value of the
+    // key is first asked for, its lines 80 bytes each when one of its values
+    // is set, and a value's data is read when that value is.
     static std::optional<RegDocument> Parse(const QByteArray& bytes);
 
     // The file bytes: UTF-8 (with a byte order mark only when the file read had
@@ -123,6 +125,26 @@ private:
         int lastMention = -1; // the last line naming the value after that deletion
     };
 
+    // The lines that set values of one key, found in one pass over the
+    // document, so that looking up another value of the key does not go
+    // through all of its lines again: the key's own lookup, and the value
+    // lines of its blocks after its last deletion in a hash table by name
+    // (a hash that case does not change), each bucket a chain from the last
+    // line to the first. A value line of a block not read line by line is
+    // found where it starts, and read again when its name is asked for.
+    struct KeyIndex {
+        struct Entry {
+            qsizetype at = -1; // where an unread value line starts; -1: the line itself
+            int line = 0;      // the value line, or the unread lines it is one of
+            int next = -1;     // the chain's next entry, or -1
+        };
+        QString keyPath;
+        Lookup key;
+        bool unread = false;      // some of the value lines are not read one by one
+        std::vector<int> buckets; // the chain's first entry, or -1
+        std::vector<Entry> entries;
+    };
+
     // One physical line of source_: [begin, contentEnd) without its line
     // break, which ends at `next`.
     struct Span {
@@ -139,6 +161,7 @@ private:
     void SplitBlocks(qsizetype from);
     void ReadKeyLine(const Span& span, bool& blockOpen, qsizetype& runStart);
     void ReadBlock(int index) const;
+    template <typename F> void ForEachValueLine(const Line& run, F&& use) const;
     qsizetype ReadValueLine(const Span& span, bool inBlock, qsizetype limit, Line& line) const;
     bool EndsInBackslash(const Span& span) const;
     Data ReadData(const Line& line, RegValue* value, QString* nameToken = nullptr,
@@ -159,6 +182,11 @@ private:
     bool EndsInBlankLine(const Line& line) const;
     bool EndsBlock(const Line& line) const;
     Lookup Find(const QString& keyPath, const QString* name) const;
+    const KeyIndex& IndexOf(const QString& keyPath) const;
+    template <typename F>
+    void ForEachMention(const KeyIndex& index, const QString& name, F&& use) const;
+    void ReadKeyBlocks(const QString& keyPath) const;
+    void LinesMoved() const { index_.reset(); }
     int BlockEnd(int keyLine) const;
 
     // Writing.
@@ -174,6 +202,9 @@ private:
     // Mutable only for reading a block's lines when they are first asked for,
     // which changes nothing that a caller can see.
     mutable std::vector<Line> lines_;
+    // The index of the key last looked up; gone whenever lines_ gains or
+    // loses a line.
+    mutable std::optional<KeyIndex> index_;
     QString eol_ = QStringLiteral("\r\n"); // the line break of new lines
     bool byteOrderMark_ = false;           // UTF-8 file with a byte order mark
     bool olderForm_ = false;               // read as REGEDIT4

@@ -24,9 +24,8 @@ QBitmap BitsToBitmap(const std::vector<uchar>& bits) {
 } // namespace
 
 QCursor LoadPickCursor() {
-    InitResources();
-    const QImage picture =
-        QImage(QStringLiteral(":/PickCursor.xpm")).convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = ReadBuiltInPicture(QStringLiteral(":/PickCursor.xpm"), "xpm")
+                               .convertToFormat(QImage::Format_ARGB32);
     if (picture.width() != kCursorSize || picture.height() != kCursorSize)
         throw Exception(
             QCoreApplication::translate("PickCursor", "The pick cursor cannot be loaded"));
