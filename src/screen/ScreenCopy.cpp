@@ -36,81 +36,6 @@ std::pair<qreal, qreal> ScaleRange(int device, int logical) {
     return {device / (logical + 1.0), device / std::max(logical - 1.0, 0.5)};
 }
 
-// A tile of `look` at `tile` found in `picture` with its top-left corner at
-// (x, y), pixel for pixel (alpha aside).
-bool TileAt(const QImage& look, const QRect& tile, const QImage& picture, int x, int y) {
-    for (int row = 0; row < tile.height(); ++row) {
-        const auto* a = reinterpret_cast<const QRgb*>(look.constScanLine(tile.top() + row));
-        const auto* b = reinterpret_cast<const QRgb*>(picture.constScanLine(y + row));
-        for (int col = 0; col < tile.width(); ++col)
-            if (((a[tile.left() + col] ^ b[x + col]) & 0xFFFFFF) != 0)
-                return false;
-    }
-    return true;
-}
-
-// Whether `look` stands in `picture` with its top-left corner at `origin`:
-// most of its `tiles` there, pixel for pixel. One tile alone could be
-// another window's look alike (a button's edge in the same style).
-bool LookAt(const QImage& picture, const QImage& look, const std::vector<QRect>& tiles,
-            QPoint origin) {
-    std::size_t found = 0;
-    for (const QRect& tile : tiles) {
-        const QRect there = tile.translated(origin);
-        if (picture.rect().contains(there) && TileAt(look, tile, picture, there.x(), there.y()))
-            ++found;
-    }
-    return found * 2 > tiles.size();
-}
-
-// Whether `look` stands anywhere in `picture`: the picture is searched for
-// two of its tiles (a search costs a look at each picture pixel), and each
-// place where one shows is tried.
-bool LookIn(const QImage& picture, const QImage& look, const std::vector<QRect>& tiles) {
-    std::vector<std::size_t> anchors = {tiles.size() / 4};
-    if (tiles.size() * 3 / 4 != anchors.front())
-        anchors.push_back(tiles.size() * 3 / 4);
-    for (std::size_t anchor : anchors) {
-        const QRect& tile = tiles[anchor];
-        const QRgb first =
-            reinterpret_cast<const QRgb*>(look.constScanLine(tile.top()))[tile.left()] & 0xFFFFFF;
-        for (int y = 0; y + tile.height() <= picture.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x + tile.width() <= picture.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == first && TileAt(look, tile, picture, x, y) &&
-                    LookAt(picture, look, tiles, QPoint(x, y) - tile.topLeft()))
-                    return true;
-        }
-    }
-    return false;
-}
-
-// Up to `count` tiles of `look` with more than one color each, spread over
-// it: what tells the window apart from a plain background.
-std::vector<QRect> TellingTiles(const QImage& look, int count) {
-    constexpr int kTile = 16;
-    std::vector<QRect> tiles;
-    for (int y = 0; y + kTile <= look.height(); y += kTile) {
-        for (int x = 0; x + kTile <= look.width(); x += kTile) {
-            const QRgb first = reinterpret_cast<const QRgb*>(look.constScanLine(y))[x] & 0xFFFFFF;
-            bool mixed = false;
-            for (int row = y; row < y + kTile && !mixed; ++row) {
-                const auto* line = reinterpret_cast<const QRgb*>(look.constScanLine(row));
-                for (int col = x; col < x + kTile && !mixed; ++col)
-                    mixed = (line[col] & 0xFFFFFF) != first;
-            }
-            if (mixed)
-                tiles.emplace_back(x, y, kTile, kTile);
-        }
-    }
-    if (int(tiles.size()) <= count)
-        return tiles;
-    std::vector<QRect> spread;
-    for (int i = 0; i < count; ++i)
-        spread.push_back(tiles[std::size_t(i) * tiles.size() / std::size_t(count)]);
-    return spread;
-}
-
 void WarnOnce(const QString& reason) {
     static QSet<QString> told;
     if (told.contains(reason))
@@ -196,16 +121,11 @@ bool PicturesShowHiddenWindows(const QList<QScreen*>& screens,
                                const std::vector<QImage>& pictures) {
     // A Wayland client does not learn where its windows stood, so each
     // picture at the window's scale is searched for the window's look.
-    constexpr int kTilesSought = 8;
     for (const HiddenWindowTrace& trace : HiddenWindowTraces()) {
-        const QImage look = trace.look.convertToFormat(QImage::Format_RGB32);
-        const std::vector<QRect> tiles = TellingTiles(look, kTilesSought);
         for (std::size_t i = 0; i < pictures.size() && i < std::size_t(screens.size()); ++i) {
             const QImage& picture = pictures[i];
-            if (std::abs(picture.devicePixelRatio() - look.devicePixelRatio()) > 0.01 ||
-                picture.format() != QImage::Format_RGB32)
-                continue;
-            if (!tiles.empty() && LookIn(picture, look, tiles))
+            if (std::abs(picture.devicePixelRatio() - trace.look.devicePixelRatio()) <= 0.01 &&
+                PictureShowsLook(picture, trace.look))
                 return true;
         }
     }

@@ -77,9 +77,7 @@ std::vector<QImage> FreezeWaylandDesktop(const QList<QScreen*>& screens, GrabFai
 // gives them) still shows one of the program's hidden windows: the desktop
 // had not yet taken it off when the picture was taken. A Wayland client does
 // not learn where its window stood, so the window's last look (what
-// HiddenWindowTraces keeps) is sought anywhere in the picture: it shows where
-// most of a few of its tiles that hold more than one color (see
-// AreaStillShows) stand in their places, pixel for pixel. Only pictures at
-// the window's own scale can tell; the others count as clear. Serves any
-// source of whole-screen pictures.
+// HiddenWindowTraces keeps) is sought anywhere in the picture, as for the
+// portal's picture (PictureShowsLook). Only pictures at the window's own
+// scale can tell; the others count as clear.
 bool PicturesShowHiddenWindows(const QList<QScreen*>& screens, const std::vector<QImage>& pictures);
