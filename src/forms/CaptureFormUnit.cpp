@@ -282,8 +282,14 @@ void TCaptureForm::showEvent(QShowEvent* e) {
     for (TCaptureForm* other : others_)
         other->show();
     if (!lead_) {
-        const QPoint pointer = QCursor::pos();
-        AimAt(presses_.MoveDevicePosition(pointer, QGuiApplication::screenAt(pointer)));
+        // Until the pointer is heard of, the keys aim from the middle of
+        // this window's screen; where the desktop tells where the pointer
+        // stands, the magnifier shows there from the start.
+        aim_ = ScreenRect.center();
+        if (PointerPositionKnown()) {
+            const QPoint pointer = QCursor::pos();
+            AimAt(presses_.MoveDevicePosition(pointer, QGuiApplication::screenAt(pointer)));
+        }
     }
 }
 
@@ -426,7 +432,8 @@ void TCaptureForm::AimingKey(int key, Qt::KeyboardModifiers shift) {
     // Off every screen the pointer stops at the edge of its own.
     QPoint to = lead->aim_ + move;
     if (!lead->WindowShowing(to)) {
-        const QRect own = lead->WindowShowing(lead->aim_)->ScreenRect;
+        const TCaptureForm* from = lead->WindowShowing(lead->aim_);
+        const QRect own = from ? from->ScreenRect : lead->ScreenRect;
         to = QPoint(std::clamp(to.x(), own.left(), own.right()),
                     std::clamp(to.y(), own.top(), own.bottom()));
     }

@@ -1,5 +1,6 @@
 #include "screen/PointerPosition.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
@@ -18,4 +19,11 @@ bool DeviceMatchesLogical(QPoint device, QPointF global, const QScreen* screen) 
     const qreal slack = 2 * ratio;
     return std::abs(device.x() - expected.x()) <= slack &&
            std::abs(device.y() - expected.y()) <= slack;
+}
+
+bool PointerPositionKnown() {
+    // The X server and Windows tell it wherever the pointer is, and Qt keeps
+    // it on the platforms without a desktop (the tests'); on Wayland it is
+    // the last position seen over one of the program's windows.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

@@ -23,6 +23,11 @@ bool DeviceMatchesLogical(QPoint device, QPointF global, const QScreen* screen);
 // other desktops (Wayland) it stays where it is and false is returned.
 bool MovePointerTo(QPoint device);
 
+// Whether the program can ask where the pointer stands while it is over no
+// window of the program's: on X11 and Windows. A Wayland client hears of the
+// pointer only over its own windows, as it comes in and moves.
+bool PointerPositionKnown();
+
 // Where mouse presses go down, exact to the device pixel. Qt rounds X11 mouse
 // positions to whole logical pixels, so on a display scaled by 2 it cannot
 // tell device pixels 301 and 302 apart; the desktop's own record of the press
