@@ -176,16 +176,17 @@ bool TCaptureForm::HeldPickEvent(const QEvent* e) {
     TCaptureForm* lead = Lead();
     if (!lead->hold_.Active())
         return false;
-    const auto* mouse = static_cast<const QMouseEvent*>(e);
+    // Only the mouse events below are QMouseEvents.
+    const auto mouse = [e] { return static_cast<const QMouseEvent*>(e); };
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        lead->hold_.Press(mouse->button());
+        lead->hold_.Press(mouse()->button());
         lead->holdEnd_.start(kMaxPickHoldMs);
         return true;
     case QEvent::MouseButtonRelease: {
         const int left =
-            lead->hold_.Release(mouse->timestamp(), mouse->button(),
+            lead->hold_.Release(mouse()->timestamp(), mouse()->button(),
                                 QGuiApplication::styleHints()->mouseDoubleClickInterval());
         if (left == 0)
             lead->EndPick();
