@@ -94,8 +94,7 @@ open_capture() {
         fail "${STEP:-}: the capture window lies at $X,$Y ${WIDTH}x$HEIGHT, not over the screen"
 }
 
-# main_back: the capture went and the main window is back; WIN_X, WIN_Y:
-# where it stands.
+# main_back: the capture went and the main window is back.
 main_back() {
     wait_until "${STEP:-}: the capture window stays" gone '^CaptureForm$'
     wait_until "${STEP:-}: the main window does not come back" visible_windows 1
