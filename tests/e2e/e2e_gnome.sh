@@ -20,8 +20,9 @@
 #    corners picked exactly.
 # Prints the time from Alt+S to the capture window and the portal's part.
 set -euo pipefail
-# shellcheck source=../../tools/lib/wayland.sh
-source "${KROMLO_LIB:-$(dirname "$0")/../../tools/lib}/wayland.sh"
+LIB="${KROMLO_LIB:-$(dirname "$0")/../../tools/lib}"
+# shellcheck source=../../tools/lib/gnome.sh
+source "$LIB/gnome.sh"
 
 # gnome-shell misbehaves as root: the rest runs as an unprivileged user.
 if [ -z "${KROMLO_WAYLAND_DIR:-}" ]; then
@@ -29,12 +30,12 @@ if [ -z "${KROMLO_WAYLAND_DIR:-}" ]; then
     as_session_user "$(mktemp -d /tmp/kromlo-e2e-gnome.XXXXXX)" "$0" "$1" "$here/gnome_driver.py"
     exit $?
 fi
+# shellcheck source=../../tools/lib/e2e.sh
+source "$LIB/e2e.sh"
 
 KROMLO_BIN="$1"
-# shellcheck source=../../tools/lib/gnome.sh
-source "${KROMLO_LIB:-$(dirname "$0")/../../tools/lib}/gnome.sh"
 DRIVER="${2:-$(dirname "$0")/gnome_driver.py}"
-DIR="$KROMLO_WAYLAND_DIR"
+E2E_TMP="$KROMLO_WAYLAND_DIR"
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     # Qt's Wayland client leaves its protocol objects to the end of the
     # process (see e2e_wayland.sh).
@@ -43,13 +44,12 @@ fi
 APP_PID=""
 MAIN='Kromlo v1.03'
 
-fail() {
-    echo "FAIL: ${STEP:+$STEP: }$*" >&2
-    if [ -n "${KROMLO_E2E_SHOTS:-}" ]; then # a folder for a picture of the screen
-        gnome shot "$DIR/fail.png" >/dev/null && cp "$DIR/fail.png" "$KROMLO_E2E_SHOTS/" || true
-        cp "$DIR/app.log" "$KROMLO_E2E_SHOTS/" 2>/dev/null || true
-    fi
-    exit 1
+# on_fail: where KROMLO_E2E_SHOTS names a folder, a picture of the screen and
+# the program's output go there.
+on_fail() {
+    [ -n "${KROMLO_E2E_SHOTS:-}" ] || return 0
+    gnome shot "$E2E_TMP/fail.png" >/dev/null && cp "$E2E_TMP/fail.png" "$KROMLO_E2E_SHOTS/" || true
+    cp "$E2E_TMP/app.log" "$KROMLO_E2E_SHOTS/" 2>/dev/null || true
 }
 
 cleanup() {
@@ -58,80 +58,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-STEP="session"
-SIZE=1920x1080
-start_gnome_session "$DIR/session" "$DRIVER" "$SIZE" || fail "the GNOME session did not start"
+# The words of e2e.sh on GNOME, in the monitor's device pixels (the pointer
+# moves in them, the shell's screenshots take them). The picked color is the
+# one the preview's accessible description reads aloud.
+pixel() { gnome pixel "$1" "$2"; }
+count_windows() { gnome windows "$1"; }
 
-# expected X Y: the coordinate pattern's color at device pixel (X, Y).
-expected() {
-    printf '%02X%02X%02X' $(($1 & 255)) $(($2 & 255)) $((($1 >> 8) | (($2 >> 8) << 4)))
-}
-
-STEP="background"
-python3 - "$DIR/pattern.png" "${SIZE%x*}" "${SIZE#*x}" <<'EOF'
-import struct, sys, zlib
-path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-raw = bytearray()
-for y in range(h):
-    raw.append(0)
-    row = bytearray(3 * w)
-    for x in range(w):
-        row[3 * x:3 * x + 3] = bytes((x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)))
-    raw += row
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-                       + chunk(b"IDAT", zlib.compress(bytes(raw), 1)) + chunk(b"IEND", b""))
-EOF
-# show_background X Y: the pattern on the background, one picture pixel per
-# device pixel ("stretched" to the monitor's device pixels at any scale;
-# "centered" halves it at scale 2); (X, Y), in logical pixels, shows it.
-show_background() {
-    gsettings set org.gnome.desktop.background picture-options stretched
-    gsettings set org.gnome.desktop.background picture-uri "file://$DIR/pattern.png"
-    gsettings set org.gnome.desktop.background picture-uri-dark "file://$DIR/pattern.png"
-    local want
-    want=$(expected $(($1 * SCALE)) $(($2 * SCALE)))
-    for _ in $(seq 50); do
-        [ "$(gnome pixel "$1" "$2")" = "$want" ] && return 0
-        sleep 0.2
-    done
-    fail "the pattern is not on the screen: $(gnome pixel "$1" "$2") at $1,$2"
-}
-SCALE=1
-show_background 1001 501
-
-# wait_windows TITLE COUNT: until COUNT windows of the program with that
-# title show.
-wait_windows() {
-    local n=""
-    for _ in $(seq 100); do
-        n=$(gnome windows "$1")
-        [ "$n" = "$2" ] && return 0
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended: $(tail -n5 "$DIR/app.log")"
-        sleep 0.1
-    done
-    fail "$n windows named '$1' show, expected $2"
-}
-
-# color_is RRGGBB: the preview's accessible description comes to RRGGBB.
-color_is() {
-    local got=""
-    for _ in $(seq 40); do
-        got=$(gnome color)
-        [ "$got" = "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "the preview is $got, expected $1"
-}
+main_has_keys() { [ "$(gnome active "$MAIN")" = true ]; }
 
 # main_active: the main window has the keys.
 main_active() {
-    for _ in $(seq 50); do
-        [ "$(gnome active "$MAIN")" = true ] && return 0
-        sleep 0.1
-    done
-    fail "the main window did not get the keys back"
+    wait_until "the main window did not get the keys back" main_has_keys
 }
 
 # open_capture: Alt+S; the main window goes, the capture window shows.
@@ -143,40 +80,76 @@ open_capture() {
     sleep 0.3 # drawn
 }
 
-# pick X Y [BUTTON]: one whole capture with a click at device pixel (X, Y);
-# the main window back.
-pick() {
-    open_capture
+# press_at X Y BUTTON: the pointer to device pixel (X, Y), a click there.
+press_at() {
     gnome move "$1" "$2" >/dev/null
     sleep 0.2 # mutter takes the motion in a little later than the press
-    gnome press "${3:-1}" >/dev/null
+    gnome press "$3" >/dev/null
     sleep 0.05
-    gnome release "${3:-1}" >/dev/null
+    gnome release "$3" >/dev/null
+}
+
+# capture_gone: the capture window goes, the main window comes back.
+capture_gone() {
     wait_windows CaptureForm 0
     wait_windows "$MAIN" 1
 }
 
-# exact_pick X Y WANT: a pick at (X, Y) gives WANT.
-exact_pick() {
-    STEP="pick at $1,$2"
-    pick "$1" "$2"
-    color_is "$3"
+# preview_shows RRGGBB: the preview's accessible description says RRGGBB.
+preview_shows() {
+    SEEN=$(gnome color)
+    [ "$SEEN" = "$1" ]
+}
+
+# color_is RRGGBB: the preview's accessible description comes to RRGGBB.
+color_is() {
+    poll -t 2 preview_shows "$1" || fail "the preview is $SEEN, expected $1"
+}
+
+STEP="session"
+SIZE=1920x1080
+read -r W H <<<"${SIZE/x/ }"
+start_gnome_session "$E2E_TMP/session" "$DRIVER" "$SIZE" || fail "the GNOME session did not start"
+
+STEP="background"
+pattern write "$E2E_TMP/pattern.png" "$W" "$H" coordinates
+# show_background X Y: the pattern on the background, one picture pixel per
+# device pixel ("stretched" to the monitor's device pixels at any scale;
+# "centered" halves it at scale 2); (X, Y), in logical pixels, shows it.
+show_background() {
+    gsettings set org.gnome.desktop.background picture-options stretched
+    gsettings set org.gnome.desktop.background picture-uri "file://$E2E_TMP/pattern.png"
+    gsettings set org.gnome.desktop.background picture-uri-dark "file://$E2E_TMP/pattern.png"
+    poll -t 10 shows "$1" "$2" "$(expected $(($1 * SCALE)) $(($2 * SCALE)))" ||
+        fail "the pattern is not on the screen: $SEEN at $1,$2"
+}
+SCALE=1
+show_background 1001 501
+
+# background_clear: nothing below the top bar but the pattern (SEEN: the box
+# where the screen differs from it).
+background_clear() {
+    SEEN=$(gnome changed 40)
+    [ "$SEEN" = none ]
+}
+
+# start_program TOP: starts the program and waits for its main window; WX,
+# WY, WW, WH: where it stands, the box below row TOP where the screen is not
+# the pattern.
+start_program() {
+    QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$KROMLO_BIN" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+    wait_windows "$MAIN" 1
+    sleep 0.5
+    read -r WX WY WW WH <<<"$(gnome changed "$1")"
+    [ -n "${WH:-}" ] || fail "the main window is not on the screen"
 }
 
 # The shell's start-up notice goes after a few seconds.
-for _ in $(seq 100); do
-    [ "$(gnome changed 40)" = none ] && break
-    sleep 0.2
-done
-[ "$(gnome changed 40)" = none ] || fail "something stays on the background: $(gnome changed 40)"
+poll -t 20 background_clear || fail "something stays on the background: $SEEN"
 
 STEP="program"
-QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$KROMLO_BIN" >"$DIR/app.log" 2>&1 &
-APP_PID=$!
-wait_windows "$MAIN" 1
-sleep 0.5
-read -r WX WY WW WH <<<"$(gnome changed 40)"
-[ -n "${WH:-}" ] || fail "the main window is not on the screen"
+start_program 40
 echo "gnome: the main window stands at $WX,$WY, ${WW}x$WH"
 color_is FFFFFF
 
@@ -211,19 +184,17 @@ if [ "$left" != none ]; then
         fail "the frozen picture shows more than the background and the magnifier below the prompt: $left"
 fi
 gnome key esc >/dev/null
-wait_windows CaptureForm 0
-wait_windows "$MAIN" 1
+capture_gone
 gnome_permission_is yes || fail "Allow did not store the permission"
 
 # The corners: the top bar's as the screen showed them before, the others
 # the pattern's; odd pixels, one where the main window stands.
-read -r W H <<<"${SIZE/x/ }"
 for at in "0 0 bar" "$((W - 1)) 0 bar" "0 $((H - 1))" "$((W - 1)) $((H - 1))" "301 203" \
     "$((WX + 71)) $((WY + 93))" "1001 777"; do
     read -r x y bar <<<"$at"
-    if [ -n "$bar" ]; then want=$(gnome pixel "$x" "$y"); else want=$(expected "$x" "$y"); fi
-    exact_pick "$x" "$y" "$want"
-    [ "$(gnome overview)" = false ] || fail "the pick opened the overview"
+    if [ -n "$bar" ]; then want=$(pixel "$x" "$y"); else want=$(expected "$x" "$y"); fi
+    pick "$x" "$y" 1 "$want"
+    gnome_overview_shut || fail "the pick opened the overview"
 done
 
 # The top bar's left corner, with a double click: the overview stays shut,
@@ -238,24 +209,22 @@ for _ in 1 2; do
     gnome release 1 >/dev/null
     sleep 0.06
 done
-wait_windows CaptureForm 0
-wait_windows "$MAIN" 1
-color_is "$(gnome pixel 3 3)"
+capture_gone
+color_is "$(pixel 3 3)"
 sleep 0.5
-[ "$(gnome overview)" = false ] || fail "the double click opened the overview"
+gnome_overview_shut || fail "the double click opened the overview"
 STEP="Esc"
 open_capture
 gnome key esc >/dev/null
-wait_windows CaptureForm 0
-wait_windows "$MAIN" 1
-color_is "$(gnome pixel 3 3)"
+capture_gone
+color_is "$(pixel 3 3)"
 
 # Where the main window stood, 20 captures in a row; the time from Alt+S to
 # the capture window, and of the portal's requests (dbus-monitor pairs each
 # Screenshot call with its Response).
 STEP="where the main window stood"
 dbus-monitor --session "interface='org.freedesktop.portal.Screenshot'" \
-    "interface='org.freedesktop.portal.Request',member='Response'" >"$DIR/monitor.log" 2>&1 &
+    "interface='org.freedesktop.portal.Request',member='Response'" >"$E2E_TMP/monitor.log" 2>&1 &
 MONITOR=$!
 right=0
 times=()
@@ -273,20 +242,13 @@ for i in $(seq 20); do
     sleep 0.2
     gnome press 1 >/dev/null
     gnome release 1 >/dev/null
-    wait_windows CaptureForm 0
-    wait_windows "$MAIN" 1
-    got=""
-    for _ in $(seq 20); do
-        got=$(gnome color)
-        [ "$got" = "$(expected "$x" "$y")" ] && break
-        sleep 0.05
-    done
-    [ "$got" = "$(expected "$x" "$y")" ] && right=$((right + 1))
+    capture_gone
+    poll -t 1 preview_shows "$(expected "$x" "$y")" && right=$((right + 1))
 done
 kill "$MONITOR" 2>/dev/null || true
 wait "$MONITOR" 2>/dev/null || true
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-asks=$(grep -c 'member=Screenshot' "$DIR/monitor.log" || true)
+asks=$(grep -c 'member=Screenshot' "$E2E_TMP/monitor.log" || true)
 echo "gnome: where the main window stood, $right of 20 picks gave the background"
 echo "gnome: Alt+S to the capture window, median of 20: $(median "${times[@]}") ms; portal requests: $asks for 20 captures"
 [ "$right" -eq 20 ] || fail "$right of 20 picks where the main window stood gave the background"
@@ -301,7 +263,7 @@ wait_windows Kromlo 1
 text=$(gnome text Kromlo)
 grep -q "refused" <<<"$text" && grep -q "permission-remove screenshot screenshot" <<<"$text" ||
     fail "the error box says: $text"
-[ "$(gnome windows CaptureForm)" = 0 ] || fail "a capture window showed without a picture"
+[ "$(count_windows CaptureForm)" = 0 ] || fail "a capture window showed without a picture"
 gnome key return >/dev/null
 wait_windows Kromlo 0
 wait_windows "$MAIN" 1
@@ -313,13 +275,7 @@ close() {
     STEP="close"
     main_active
     gnome key esc >/dev/null
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end on Esc"
-    wait "$APP_PID" || fail "the program exited with an error: $(tail -n5 "$DIR/app.log")"
-    APP_PID=""
+    wait_app_exit
 }
 close
 
@@ -328,18 +284,13 @@ close
 # corners of the pattern included (the pointer moves in device pixels).
 STEP="scale 2"
 stop_gnome_session
-start_gnome_session "$DIR/session2" "$DRIVER" "$SIZE" 2 || fail "the GNOME session did not start"
+start_gnome_session "$E2E_TMP/session2" "$DRIVER" "$SIZE" 2 || fail "the GNOME session did not start"
 SCALE=2
 show_background 500 250
-QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$KROMLO_BIN" >"$DIR/app.log" 2>&1 &
-APP_PID=$!
-wait_windows "$MAIN" 1
-sleep 0.5
-read -r WX WY WW WH <<<"$(gnome changed 80)"
-[ -n "${WH:-}" ] || fail "the main window is not on the screen"
+start_program 80
 for at in "1001 501" "1002 502" "$((WX + 71)) $((WY + 93))" "0 $((H - 1))" "$((W - 1)) $((H - 1))"; do
     read -r x y <<<"$at"
-    exact_pick "$x" "$y" "$(expected "$x" "$y")"
+    pick "$x" "$y"
 done
 close
 echo "e2e gnome: ok"

@@ -42,7 +42,7 @@ wait_until "xfwm4 did not start: $(tail -n3 "$E2E_TMP/xfwm4.log")" \
 convert -size "${SCREEN_W}x$PANEL_H" "xc:#$PANEL_COLOR" "$E2E_TMP/panel.png"
 display -title kromlo-panel -geometry "+0+0" "$E2E_TMP/panel.png" 2>/dev/null &
 PANEL_PID=$!
-wait_until "the panel did not show" sh -c 'xdotool search --onlyvisible --name "^kromlo-panel" >/dev/null'
+wait_until "the panel did not show" visible "^kromlo-panel"
 PANEL=$(xdotool search --onlyvisible --name "^kromlo-panel" | head -n1)
 xdotool windowunmap --sync "$PANEL"
 xprop -id "$PANEL" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
@@ -55,19 +55,11 @@ sleep 0.5
 
 # The background: the pattern in a desktop window (the compositor draws no
 # root window background of its own), under the panel and every window.
-python3 - "$SCREEN_W" "$SCREEN_H" "$E2E_TMP/pattern.ppm" <<'PY'
-import sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-out = bytearray(b"P6\n%d %d\n255\n" % (w, h))
-for y in range(h):
-    for x in range(w):
-        out += bytes((x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)))
-open(sys.argv[3], "wb").write(out)
-PY
+pattern write "$E2E_TMP/pattern.ppm" "$SCREEN_W" "$SCREEN_H" coordinates
 display -title kromlo-backdrop -geometry +0+0 "$E2E_TMP/pattern.ppm" 2>/dev/null &
 BACKDROP_PID=$!
 trap 'kill $XFWM_PID $PANEL_PID $BUS_PID $BACKDROP_PID 2>/dev/null || true; cleanup' EXIT
-wait_until "the backdrop did not show" sh -c 'xdotool search --onlyvisible --name "^kromlo-backdrop" >/dev/null'
+wait_until "the backdrop did not show" visible "^kromlo-backdrop"
 BACKDROP=$(xdotool search --onlyvisible --name "^kromlo-backdrop" | head -n1)
 xdotool windowunmap --sync "$BACKDROP"
 xprop -id "$BACKDROP" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DESKTOP
@@ -85,35 +77,42 @@ active_is_main() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$MAIN_WIN" ]
 }
 
+# capture_shown: a capture window shows, CAPTURE_WIN.
+capture_shown() {
+    CAPTURE_WIN=$(capture_windows | head -n1)
+    [ -n "$CAPTURE_WIN" ]
+}
+
 open_capture() {
     wait_until "the main window does not have the keys" active_is_main
     xdotool key alt+s
-    for _ in $(seq 100); do
-        CAPTURE_WIN=$(xdotool search --onlyvisible --name '^CaptureForm$' 2>/dev/null | head -n1 || true)
-        [ -n "$CAPTURE_WIN" ] && break
-        sleep 0.05
-    done
-    [ -n "$CAPTURE_WIN" ] || fail "${STEP:-}: no capture window"
-    wait_until "${STEP:-}: the main window stays" sh -c \
-        "! xdotool search --onlyvisible --name '^Kromlo v1\.03$' >/dev/null 2>&1"
+    wait_until "${STEP:-}: no capture window" capture_shown
+    wait_until "${STEP:-}: the main window stays" gone '^Kromlo v1\.03$'
     sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$CAPTURE_WIN")"
     [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$SCREEN_W,$SCREEN_H" ] ||
         fail "${STEP:-}: the capture window lies at $X,$Y ${WIDTH}x$HEIGHT, not over the screen"
 }
 
-# back_with RRGGBB: the capture went, the main window is back with the keys
-# and shows RRGGBB in its preview.
-back_with() {
-    wait_until "${STEP:-}: the capture window stays" sh -c \
-        "! xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null 2>&1"
+# main_back: the capture went and the main window is back.
+main_back() {
+    wait_until "${STEP:-}: the capture window stays" gone '^CaptureForm$'
     wait_until "${STEP:-}: the main window does not come back" visible_windows 1
-    wait_until "${STEP:-}: the main window does not have the keys" active_is_main
+}
+
+main_place() { # WIN_X, WIN_Y: where the main window stands
     eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
     WIN_X=$X
     WIN_Y=$Y
-    wait_until "${STEP:-}: the preview shows $(pixel $((WIN_X + 70)) $((WIN_Y + 70))), not $1" \
-        shows $((WIN_X + 70)) $((WIN_Y + 70)) "$1"
+}
+
+# back_with RRGGBB: the capture went, the main window is back with the keys
+# and shows RRGGBB in its preview.
+back_with() {
+    main_back
+    wait_until "${STEP:-}: the main window does not have the keys" active_is_main
+    main_place
+    poll shows $((WIN_X + 70)) $((WIN_Y + 70)) "$1" || fail "${STEP:-}: the preview shows $SEEN, not $1"
 }
 
 # pick X Y: a whole click there in a capture.
@@ -132,20 +131,10 @@ for i in $(seq 20); do
     x=$((WIN_X + 150 + (i % 5) * 40))
     y=$((WIN_Y + 150 + (i / 5) * 30))
     pick "$x" "$y"
-    want=$(expected "$x" "$y")
-    wait_until "the capture window stays" sh -c \
-        "! xdotool search --onlyvisible --name '^CaptureForm$' >/dev/null 2>&1"
-    wait_until "the main window does not come back" visible_windows 1
+    main_back
     sleep 0.2
-    eval "$(xdotool getwindowgeometry --shell "$MAIN_WIN")"
-    WIN_X=$X
-    WIN_Y=$Y
-    if shows $((WIN_X + 70)) $((WIN_Y + 70)) "$want"; then
-        right=$((right + 1))
-    else
-        sleep 0.3
-        shows $((WIN_X + 70)) $((WIN_Y + 70)) "$want" && right=$((right + 1))
-    fi
+    main_place
+    poll -t 1 shows $((WIN_X + 70)) $((WIN_Y + 70)) "$(expected "$x" "$y")" && right=$((right + 1))
 done
 echo "xfwm4: where the main window stood, $right of 20 picks gave the background"
 [ "$right" -eq 20 ] || fail "$right of 20 picks where the main window stood gave the background"
@@ -169,6 +158,9 @@ back_with "$PANEL_COLOR"
 # The double click's check can fail: a click on the panel itself opens that window.
 STEP="a click on the panel itself"
 xdotool mousemove 300 12 click 1
-wait_until "a click on the panel opens no window, so the double click proved nothing" sh -c \
-    "[ \"\$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)\" -gt $WINDOWS_BEFORE ]"
+more_windows_than() { # N: more than N windows of any program show
+    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt "$1" ]
+}
+wait_until "a click on the panel opens no window, so the double click proved nothing" \
+    more_windows_than "$WINDOWS_BEFORE"
 echo "e2e xfwm4: ok"

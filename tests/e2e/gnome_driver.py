@@ -21,7 +21,8 @@ answers each with one line on stdout ("ok", a value, or "error: ...").
                     color"), the picked color as the program reads it aloud
 
 The remote-desktop session lives as long as this process's bus connection,
-so one process serves a whole test.
+so one process serves a whole test. The coordinate pattern is pattern.py's, from
+the test library's folder (gnome.sh puts it on PYTHONPATH).
 """
 import os
 import sys
@@ -32,6 +33,7 @@ import gi
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from pattern import coordinates_row  # noqa: E402
 
 BUTTONS = {"1": 272, "2": 274, "3": 273}  # evdev BTN_LEFT, BTN_MIDDLE, BTN_RIGHT
 KEYS = {"esc": 1, "escape": 1, "return": 28, "enter": 28, "alt": 56, "s": 31, "a": 30,
@@ -94,13 +96,6 @@ def pixel(x, y):
         os.unlink(path)
 
 
-def expected_row(y, w):
-    row = bytearray(3 * w)
-    for x in range(w):
-        row[3 * x:3 * x + 3] = bytes((x & 255, y & 255, (x >> 8) | ((y >> 8) << 4)))
-    return bytes(row)
-
-
 def changed(top):
     """The box "x y w h" of the screen below row `top` that differs from the
     coordinate pattern (the windows on it), or "none"."""
@@ -120,7 +115,7 @@ def changed(top):
         line = data[y * stride:y * stride + n * w]
         if n == 4:
             line = bytes(b for i, b in enumerate(line) if i % 4 != 3)
-        want = expected_row(y, w)
+        want = bytes(coordinates_row(y, w, 0))
         if line == want:
             continue
         left = next(x for x in range(w) if line[3 * x:3 * x + 3] != want[3 * x:3 * x + 3])

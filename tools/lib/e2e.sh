@@ -6,6 +6,10 @@
 #   press_at X Y B     a press and release of mouse button B at (X, Y)
 #   capture_gone       waits until the capture windows are gone and the main
 #                      window is back
+# and, where the tests wait for windows by title (wait_windows below),
+#   count_windows TITLE  how many windows of the program with that title show
+# and, where a failure leaves more to look at,
+#   on_fail            keeps it (a picture of the screen, the logs)
 # and sets KROMLO_BIN (the program), E2E_TMP (the test's own folder, with
 # app.log: what the program started last wrote) and APP_PID.
 # shellcheck source=poll.sh
@@ -14,6 +18,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 # fail MESSAGE: ends the test, naming the step it was at (STEP) where set.
 fail() {
     echo "FAIL: ${STEP:+$STEP: }$*" >&2
+    if declare -F on_fail >/dev/null; then on_fail || true; fi
     exit 1
 }
 
@@ -28,6 +33,20 @@ wait_until() {
     local what=$1
     shift
     poll "${limit[@]}" "$@" || fail "$what"
+}
+
+# window_count TITLE COUNT: COUNT windows of that title show (SEEN: how many
+# do); ends the test when the program has ended.
+window_count() {
+    SEEN=$(count_windows "$1")
+    [ "$SEEN" = "$2" ] && return 0
+    running "$APP_PID" || fail "the program ended: $(tail -n5 "$E2E_TMP/app.log")"
+    return 1
+}
+
+# wait_windows TITLE COUNT: until COUNT windows of that title show.
+wait_windows() {
+    poll -t 10 window_count "$1" "$2" || fail "$SEEN windows named '$1' show, expected $2"
 }
 
 # expected X Y: the coordinate pattern's color at device pixel (X, Y) as
@@ -48,13 +67,18 @@ shows() {
     [ "$SEEN" = "$3" ]
 }
 
+# preview_shows RRGGBB: the main window's preview shows RRGGBB (SEEN: what it
+# shows), read off the screen at PREVIEW_X, PREVIEW_Y; a test may read it
+# elsewhere (e2e_gnome.sh: its accessible description).
+preview_shows() {
+    shows "$PREVIEW_X" "$PREVIEW_Y" "$1"
+}
+
 # preview_is RRGGBB: the capture windows are gone, the main window is back
-# and its preview (at PREVIEW_X, PREVIEW_Y) shows RRGGBB within
-# PREVIEW_SECONDS (2 unless set).
+# and its preview shows RRGGBB within PREVIEW_SECONDS (2 unless set).
 preview_is() {
     capture_gone
-    poll -t "${PREVIEW_SECONDS:-2}" shows "$PREVIEW_X" "$PREVIEW_Y" "$1" ||
-        fail "the preview shows $SEEN, expected $1"
+    poll -t "${PREVIEW_SECONDS:-2}" preview_shows "$1" || fail "the preview shows $SEEN, expected $1"
 }
 
 # pick X Y [BUTTON [RRGGBB]]: one whole capture with a press of BUTTON (1

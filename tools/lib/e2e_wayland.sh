@@ -108,18 +108,9 @@ def walk(n):
 walk(json.load(sys.stdin))' "$1" "$2" "$3"
 }
 
-# window_count TITLE COUNT: COUNT windows of that title show (SEEN: how many
-# do); ends the test when the program has ended.
-window_count() {
-    SEEN=$(windows "$1" | grep -c . || true)
-    [ "$SEEN" -eq "$2" ] && return 0
-    running "$APP_PID" || fail "the program ended: $(tail -n5 "$E2E_TMP/app.log")"
-    return 1
-}
-
-# wait_windows TITLE COUNT: until COUNT windows of that title show.
-wait_windows() {
-    poll -t 10 window_count "$1" "$2" || fail "$SEEN windows named '$1' show, expected $2"
+# count_windows TITLE: how many visible windows of that title there are.
+count_windows() {
+    windows "$1" | grep -c . || true
 }
 
 # main_window: waits for the main window and sets WIN_X, WIN_Y and a place

@@ -13,21 +13,16 @@
 #
 # Started in named steps, each with its own deadline; the shell sometimes
 # hangs while it starts (its bus name owned, nothing answering), and is then
-# started again.
+# started again. The buses, PipeWire and the session's other processes are
+# wayland.sh's, and stop with stop_wayland_session.
+# shellcheck source=wayland.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 
-GNOME_PIDS=()
 GNOME_SHELL_PID=""
 
 gnome_step() { # NAME: printed, so a failure tells where it stopped
     GNOME_STEP="$1"
     echo "gnome session: $1" >&2
-}
-
-# gnome_bus_pid NAME: the process that owns NAME on the session bus.
-gnome_bus_pid() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null |
-        awk '/uint32/ {print $2}'
 }
 
 gnome_shell_answers() {
@@ -36,6 +31,8 @@ gnome_shell_answers() {
 }
 
 # gnome_start_shell SIZE: starts the shell, waits up to 20 s for it to answer.
+# Its own loop, not poll: each question can take the 2 s of its time-out, and
+# the 20 s are what the restarts below count on.
 gnome_start_shell() {
     local size="$1" i
     # With the session's own variables alone: some of a build machine's
@@ -74,7 +71,7 @@ gnome_stop_shell() {
 # screenshot permission of unsandboxed programs is granted.
 start_gnome_session() {
     GNOME_DIR="$1"
-    local dir="$1" driver="$2" size="${3:-1920x1080}" scale="${4:-1}" i s
+    local dir="$1" driver="$2" size="${3:-1920x1080}" scale="${4:-1}" i
     export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
     export XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/runtime"
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
@@ -89,46 +86,17 @@ start_gnome_session() {
     done
 
     gnome_step "buses"
-    cat >"$dir/system.conf" <<EOF
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$dir/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    dbus-daemon --config-file="$dir/system.conf" --nofork 2>"$dir/system-bus.log" &
-    GNOME_PIDS+=($!)
-    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system_bus"
-    for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gnome \
-        org.freedesktop.impl.portal.PermissionStore ca.desrt.dconf; do
-        cp "/usr/share/dbus-1/services/$s.service" "$dir/services/" ||
-            { echo "no D-Bus service file for $s" >&2; return 1; }
-    done
-    sed "s|<type>system</type>|<type>session</type>|; s|unix:path=$dir/system_bus|unix:path=$dir/session_bus|; s|<auth>EXTERNAL</auth>|<auth>EXTERNAL</auth><servicedir>$dir/services</servicedir>|" \
-        "$dir/system.conf" >"$dir/session.conf"
-    dbus-daemon --config-file="$dir/session.conf" --nofork 2>"$dir/session-bus.log" &
-    GNOME_PIDS+=($!)
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session_bus"
-    for i in $(seq 100); do
-        [ -S "$dir/session_bus" ] && [ -S "$dir/system_bus" ] && break
-        sleep 0.05
-    done
-    [ -S "$dir/session_bus" ] || { echo "the session bus did not start" >&2; return 1; }
+    start_bus "$dir" system-bus system || return 1
+    export DBUS_SYSTEM_BUS_ADDRESS="$BUS_ADDRESS"
+    start_bus "$dir" session-bus session org.freedesktop.portal.Desktop \
+        org.freedesktop.impl.portal.desktop.gnome org.freedesktop.impl.portal.PermissionStore \
+        ca.desrt.dconf || return 1
+    export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
 
     gnome_step "pipewire and the accessibility bus"
-    pipewire >"$dir/pipewire.log" 2>&1 &
-    GNOME_PIDS+=($!)
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/atspi.log" 2>&1 &
-    GNOME_PIDS+=($!)
-    for i in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
-        sleep 0.05
-    done
+    WAYLAND_PIDS+=($!)
+    start_pipewire "$dir"
 
     if [ "$scale" != 1 ]; then
         gnome_step "scale $scale"
@@ -157,8 +125,10 @@ EOF
     gnome_permission yes
 
     gnome_step "input"
-    coproc GNOME_DRIVER { exec /usr/bin/python3 "$driver" 2>"$dir/driver.log"; }
-    GNOME_PIDS+=($GNOME_DRIVER_PID)
+    local lib
+    lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd) # pattern.py, which the driver imports
+    coproc GNOME_DRIVER { PYTHONPATH="$lib" exec /usr/bin/python3 "$driver" 2>"$dir/driver.log"; }
+    WAYLAND_PIDS+=($GNOME_DRIVER_PID)
     GNOME_IN=${GNOME_DRIVER[1]}
     GNOME_OUT=${GNOME_DRIVER[0]}
     local ready=""
@@ -166,10 +136,7 @@ EOF
     [ "$ready" = ready ] || { echo "the input driver did not start: $(cat "$dir/driver.log")" >&2; return 1; }
     # The shell starts in its overview, where no window gets the keys.
     gnome key esc >/dev/null
-    for i in $(seq 40); do
-        [ "$(gnome overview)" = false ] && break
-        sleep 0.1
-    done
+    poll -t 4 gnome_overview_shut || true # the tests check it where it matters
     gnome_step "ready"
 }
 
@@ -179,6 +146,10 @@ gnome() {
     echo "$*" >&"$GNOME_IN"
     read -r -t 20 answer <&"$GNOME_OUT" || answer="error: no answer"
     echo "$answer"
+}
+
+gnome_overview_shut() { # the shell's overview does not show
+    [ "$(gnome overview)" = false ]
 }
 
 # gnome_permission yes|no: the screenshot permission of unsandboxed programs
@@ -213,15 +184,12 @@ stop_gnome_session() {
     local pid name started=()
     for name in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gnome \
         org.freedesktop.impl.portal.PermissionStore ca.desrt.dconf org.a11y.Bus; do
-        pid=$(gnome_bus_pid "$name" || true)
+        pid=$(bus_pid "$name" || true)
         [ -n "$pid" ] && started+=("$pid")
     done
     gnome_stop_shell
-    for pid in "${started[@]}" "${GNOME_PIDS[@]}"; do
+    for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in "${GNOME_PIDS[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    GNOME_PIDS=()
+    stop_wayland_session
 }

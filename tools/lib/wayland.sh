@@ -168,18 +168,31 @@ sway_sockets() { # sway's IPC and Wayland sockets are there
 # start_session_bus DIR: a session bus whose only services are the portal and
 # its backends; exports DBUS_SESSION_BUS_ADDRESS.
 start_session_bus() {
-    local dir="$1" s
-    for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.wlr \
-        org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore; do
+    start_bus "$1" bus session org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.wlr \
+        org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore || return 1
+    export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
+}
+
+# start_bus DIR NAME TYPE [SERVICE...]: a private D-Bus daemon of TYPE
+# (session or system), listening in DIR, on which every client may own, call
+# and watch every name; the only services it can start are the SERVICEs, as
+# /usr/share/dbus-1/services describes them, copied into DIR/services. Its
+# files are DIR/NAME.conf, NAME.log and NAME-address; its process joins
+# WAYLAND_PIDS. Sets BUS_ADDRESS.
+start_bus() {
+    local dir="$1" name="$2" type="$3" s services=""
+    shift 3
+    for s in "$@"; do
         cp "/usr/share/dbus-1/services/$s.service" "$dir/services/" ||
             { echo "no D-Bus service file for $s" >&2; return 1; }
+        services="
+  <servicedir>$dir/services</servicedir>"
     done
-    cat >"$dir/bus.conf" <<EOF
+    cat >"$dir/$name.conf" <<EOF
 <busconfig>
-  <type>session</type>
+  <type>$type</type>
   <listen>unix:dir=$dir</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$dir/services</servicedir>
+  <auth>EXTERNAL</auth>$services
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -187,12 +200,18 @@ start_session_bus() {
   </policy>
 </busconfig>
 EOF
-    dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=3 \
-        3>"$dir/bus-address" 2>"$dir/bus.log" &
+    dbus-daemon --config-file="$dir/$name.conf" --nofork --print-address=3 \
+        3>"$dir/$name-address" 2>"$dir/$name.log" &
     WAYLAND_PIDS+=($!)
-    poll test -s "$dir/bus-address" || { echo "the session bus did not start" >&2; return 1; }
-    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus-address")
-    export DBUS_SESSION_BUS_ADDRESS
+    poll test -s "$dir/$name-address" || { echo "the $type bus did not start" >&2; return 1; }
+    BUS_ADDRESS=$(head -n1 "$dir/$name-address")
+}
+
+# bus_pid NAME: the process that owns NAME on the session bus, if any.
+bus_pid() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null |
+        awk '/uint32/ {print $2}'
 }
 
 # start_pipewire DIR: PipeWire, which the portal expects beside it; the
@@ -253,9 +272,7 @@ stop_portal() {
     dbus-send --session --type=method_call --print-reply --dest=org.freedesktop.DBus \
         /org/freedesktop/DBus org.freedesktop.DBus.ReloadConfig >/dev/null
     local pid
-    pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop \
-        2>/dev/null | awk '/uint32/ {print $2}' || true)
+    pid=$(bus_pid org.freedesktop.portal.Desktop || true)
     [ -n "$pid" ] && kill "$pid"
     poll portal_gone && return 0
     echo "the portal did not stop" >&2
