@@ -131,13 +131,19 @@ std::string ScreensLabel() {
     return label.toStdString();
 }
 
+// One bare request to the portal, its time in seconds added to `times`.
+PortalScreenshot TimedPortalRequest(std::vector<double>& times) {
+    QElapsedTimer clock;
+    clock.start();
+    PortalScreenshot shot = RequestPortalScreenshot(30000);
+    times.push_back(clock.nsecsElapsed() / 1e9);
+    return shot;
+}
+
 void BM_PortalScreenshot(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const PortalScreenshot shot = RequestPortalScreenshot(30000);
-        times.push_back(clock.nsecsElapsed() / 1e9);
+        const PortalScreenshot shot = TimedPortalRequest(times);
         state.SetIterationTime(times.back());
         if (shot.outcome != PortalOutcome::Picture) {
             state.SkipWithError("the portal gave no picture");
@@ -202,10 +208,7 @@ void BM_PressBesidePortal(benchmark::State& state) {
     std::vector<double> portal;
     std::vector<double> press;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const PortalScreenshot shot = RequestPortalScreenshot(30000);
-        portal.push_back(clock.nsecsElapsed() / 1e9);
+        const PortalScreenshot shot = TimedPortalRequest(portal);
         const double seconds = OneCapture();
         if (shot.outcome != PortalOutcome::Picture || seconds == 0) {
             state.SkipWithError("the portal gave no picture or no capture showed");
