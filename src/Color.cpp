@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     const CommandLineRequest request = ParseCommandLine(ArgumentsOf(argc, argv));
     if (request.action == CommandLineRequest::Print)
         return PrintRequest(request);
-    // Without a window system Qt would abort.
-    if (const QString reason = DisplayUnreachableReason(request.platform); !reason.isEmpty()) {
-        std::fprintf(stderr, "kromlo: %s\n", reason.toLocal8Bit().constData());
-        return 1;
-    }
+    // Without a window system Qt would abort: the guard ends the program with
+    // its own message instead. Asked only then, the usual start opens one
+    // connection to the window system, Qt's.
+    DisplayStartGuard displayGuard(request.platform);
     TApplication app(argc, argv);
+    displayGuard.release();
     // The user's language, before any window or message is made.
     LoadTranslations(QLocale());
     // The title names the running program (on X11 its window class) and

@@ -1,5 +1,6 @@
 #include "color/ColorUtils.h"
 #include "platform/CommandLine.h"
+#include "platform/DisplayCheck.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@ private slots:
     void pickedColorText();
     void program_data();
     void program();
+    void startMessagesComeAfterTheStart();
 };
 
 using Action = CommandLineRequest::Action;
@@ -189,4 +191,29 @@ void TestCommandLine::program() {
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
+namespace {
+QStringList seen;
+void Note(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    seen << QString::fromLatin1(context.category) + QLatin1Char(' ') + text;
+}
+} // namespace
+
+// While the application object is made, Qt's messages wait; then they come
+// out as Qt wrote them, in their order, and later ones go straight on.
+void TestCommandLine::startMessagesComeAfterTheStart() {
+    seen.clear();
+    const QtMessageHandler before = qInstallMessageHandler(Note);
+    {
+        DisplayStartGuard guard(QString{});
+        qWarning("first");
+        qCWarning(QLoggingCategory("kromlo.test"), "second");
+        const QStringList whileHeld = seen;
+        guard.release();
+        qWarning("after");
+        qInstallMessageHandler(before);
+        QVERIFY(whileHeld.isEmpty());
+    }
+    QCOMPARE(seen, (QStringList{"default first", "kromlo.test second", "default after"}));
+}
+
 #include "tst_commandline.moc"

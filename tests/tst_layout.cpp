@@ -10,6 +10,7 @@
 #include "forms/AboutFormUnit.h"
 #include "forms/CaptureFormUnit.h"
 #include "forms/LicenceFormUnit.h"
+#include "platform/Fonts.h"
 #include "platform/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -329,6 +330,7 @@ class TestLayout : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
+    void windowFontNamesItsFace();
     void windowsFitTheirText_data();
     void windowsFitTheirText();
     void rightToLeftMirrors_data();
@@ -357,6 +359,16 @@ void TestLayout::initTestCase() {
 
 void TestLayout::cleanup() {
     LoadTranslations(QLocale::c());
+}
+
+// The windows' font names the one face that Qt finds for the whole list of
+// families, so that Qt never looks up a family that is not installed.
+void TestLayout::windowFontNamesItsFace() {
+    const QFont font = WindowFont();
+    QFont listed = font;
+    listed.setFamilies(WindowFontFamilies());
+    QCOMPARE(font.families(), QStringList{QFontInfo(listed).family()});
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(listed).family());
 }
 
 void TestLayout::windowsFitTheirText_data() {

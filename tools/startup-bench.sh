@@ -9,7 +9,8 @@
 #    the program's own key, and to 4 MiB with other programs' keys.
 # All run in turns, each round in another order; each figure is the mean of
 # the fastest (or smallest) quarter of the runs, since on a shared machine
-# the slow runs measure the other work.
+# the slow runs measure the other work. They run on a session bus of their
+# own, as in a desktop session.
 #   tools/startup-bench.sh [RUNS]     (24 by default)
 # Builds a release build with the benchmarks into build-bench (KROMLO_JOBS
 # build jobs, all cores by default). Prints each figure beside its
@@ -20,7 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 runs="${1:-24}"
 [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 1 ] || { echo "usage: $0 [RUNS]" >&2; exit 2; }
 
-ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_BENCH_PACKAGES[@]}" xvfb xauth
+ensure_packages "${KROMLO_BUILD_PACKAGES[@]}" "${KROMLO_BENCH_PACKAGES[@]}" xvfb xauth dbus-daemon
 dir="$KROMLO_ROOT/build-bench"
 cmake -S "$KROMLO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKROMLO_BUILD_TESTS=OFF \
     -DKROMLO_BUILD_BENCHMARKS=ON >/dev/null
@@ -29,8 +30,10 @@ probe="$dir/bench/kromlo_startup_probe"
 
 work="$(mktemp -d)"
 XVFB_PID=""
+BUS_PID=""
 cleanup() {
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -38,6 +41,13 @@ trap cleanup EXIT
 # Each program starts with nothing stored and cannot touch the real home.
 isolate_home "$work"
 start_private_xvfb "$work" 1920x1080
+# A session bus of its own, as every desktop session has: both programs ask
+# it whether a screen reader is on while they make their first control, and
+# without a bus D-Bus would try to start one for each of them.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus-address" 2>/dev/null &
+BUS_PID=$!
+poll test -s "$work/bus-address" || { echo "the session bus did not start" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus-address")"
 
 # The settings files, each in a configuration folder of its own.
 python3 - "$work" <<'PY'
