@@ -22,6 +22,7 @@ struct HeldMessage {
 };
 
 QMutex heldLock;
+bool holding = false;
 QList<HeldMessage> held;
 QString watchedPlatform;
 QtMessageHandler previous = nullptr;
@@ -42,6 +43,12 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     QMutexLocker lock(&heldLock);
     const HeldMessage message{type, context.line, context.file, context.function, context.category,
                               text};
+    // One that comes from another thread as the guard lets go goes on after
+    // the held ones.
+    if (!holding) {
+        PassOn(message);
+        return;
+    }
     if (type != QtFatalMsg) {
         held.append(message);
         return;
@@ -64,6 +71,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 DisplayStartGuard::DisplayStartGuard(const QString& platform) {
     QMutexLocker lock(&heldLock);
     watchedPlatform = platform;
+    holding = true;
     previous = qInstallMessageHandler(Hold);
 }
 
@@ -76,6 +84,7 @@ void DisplayStartGuard::release() {
         return;
     active_ = false;
     QMutexLocker lock(&heldLock);
+    holding = false;
     qInstallMessageHandler(previous);
     PassOnHeld();
 }
