@@ -50,8 +50,8 @@ QFont PromptFont() {
     return font;
 }
 
-QScreen* ScreenUnderPointer() {
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+QScreen* ScreenUnder(QPoint pointer) {
+    if (QScreen* screen = QGuiApplication::screenAt(pointer))
         return screen;
     return QGuiApplication::primaryScreen();
 }
@@ -109,7 +109,9 @@ void TCaptureForm::FormShow(QObject*) {
     std::vector<QImage> pictures = FreezeDesktop(screens, &grabFailure_);
     if (pictures.empty())
         return;
-    QScreen* const mine = ScreenUnderPointer();
+    // Asked once: on X11 each ask waits for the display server's answer.
+    pointerAtStart_ = QCursor::pos();
+    QScreen* const mine = ScreenUnder(pointerAtStart_);
     for (qsizetype i = 0; i < screens.size(); ++i) {
         if (screens[i] == mine)
             CoverScreen(mine, std::move(pictures[std::size_t(i)]));
@@ -135,7 +137,7 @@ void TCaptureForm::CoverScreen(QScreen* screen, QImage picture) {
     setWindowState(Qt::WindowFullScreen);
     // Drawing a screen-sized picture takes a while; the frozen screen shows
     // as the window appears, and the prompt follows when drawn.
-    ShowScreenAsBackground(this, screen_);
+    ShowScreenAsBackground(this, screen_, ScreenBitmap);
     if (lead_) {
         setCursor(lead_->cursor());
         return;
@@ -287,10 +289,9 @@ void TCaptureForm::showEvent(QShowEvent* e) {
         // this window's screen; where the desktop tells where the pointer
         // stands, the magnifier shows there from the start.
         aim_ = ScreenRect.center();
-        if (PointerPositionKnown()) {
-            const QPoint pointer = QCursor::pos();
-            AimAt(presses_.MoveDevicePosition(pointer, QGuiApplication::screenAt(pointer)));
-        }
+        if (PointerPositionKnown())
+            AimAt(presses_.MoveDevicePosition(pointerAtStart_,
+                                              QGuiApplication::screenAt(pointerAtStart_)));
     }
 }
 

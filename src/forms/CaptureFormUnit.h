@@ -129,6 +129,7 @@ private:
     std::optional<QPointF> pressInWindow_;
     TMagnifier* magnifier_ = nullptr;
     QPoint aim_;                   // of the lead: the aimed device pixel
+    QPoint pointerAtStart_;        // of the lead: where the pointer stood at the picture
     bool keyboardPicking_ = false; // of the lead
     bool magnifierOn_ = true;      // of the lead: Z switches it
 

@@ -73,12 +73,21 @@ bool CompositorRuns(xcb_connection_t* connection, xcb_window_t root) {
     }
     if (!found)
         return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(number);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.c_str()),
-        nullptr);
-    const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
+    // An atom stays while the server runs: asked once, for the connection
+    // and screen of the first capture.
+    static xcb_connection_t* askedFor = nullptr;
+    static int askedNumber = -1;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (askedFor != connection || askedNumber != number || selection == XCB_ATOM_NONE) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(number);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.c_str()),
+            nullptr);
+        selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        askedFor = connection;
+        askedNumber = number;
+    }
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(

@@ -1,4 +1,4 @@
 #include "screen/ScreenBackground.h"
 
 // Only the X server keeps a picture as a window's background for us.
-void ShowScreenAsBackground(QWidget*, QScreen*) {}
+void ShowScreenAsBackground(QWidget*, QScreen*, const QImage&) {}

@@ -1,13 +1,16 @@
 #include "screen/ScreenGrab.h"
 
+#include "screen/SharedPicture_x11.h"
 #include "screen/XcbConnection_x11.h"
 
 #include <QPixmap>
 #include <QScreen>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -58,9 +61,14 @@ void Release(const SharedSegment& segment) {
     shmdt(segment.memory);
 }
 
+// The segments of the pictures that live now, for SharedSegmentOf.
+std::vector<const SharedSegment*> pictureSegments;
+
 // Frees a picture's segment: kept as the spare, or let go when one is kept.
 void FreeSharedPicture(void* info) {
     auto* segment = static_cast<SharedSegment*>(info);
+    pictureSegments.erase(std::remove(pictureSegments.begin(), pictureSegments.end(), segment),
+                          pictureSegments.end());
     if (!spare.memory)
         spare = *segment;
     else
@@ -133,9 +141,10 @@ QImage GrabThroughSharedMemory(xcb_connection_t* connection, xcb_window_t root,
         Release(segment);
         return QImage();
     }
+    auto* kept = new SharedSegment(segment);
+    pictureSegments.push_back(kept);
     return QImage(static_cast<uchar*>(segment.memory), device.width(), device.height(),
-                  device.width() * 4, QImage::Format_RGB32, FreeSharedPicture,
-                  new SharedSegment(segment));
+                  device.width() * 4, QImage::Format_RGB32, FreeSharedPicture, kept);
 }
 
 // `device` (root window coordinates) in one GetImage: sent through the
@@ -158,6 +167,18 @@ QImage GrabThroughConnection(xcb_connection_t* connection, xcb_window_t root, co
 }
 
 } // namespace
+
+xcb_shm_seg_t SharedSegmentOf(xcb_connection_t* connection, const QImage& picture) {
+    const std::size_t bytes = std::size_t(picture.width()) * std::size_t(picture.height()) * 4;
+    if (picture.isNull() || picture.bytesPerLine() != picture.width() * 4)
+        return 0;
+    for (const SharedSegment* segment : pictureSegments) {
+        if (segment->connection == connection && segment->memory == picture.constBits() &&
+            segment->bytes == bytes)
+            return segment->name;
+    }
+    return 0;
+}
 
 QImage GrabScreenArea(QScreen* screen, const QRect& area) {
     xcb_connection_t* connection = XcbConnection();

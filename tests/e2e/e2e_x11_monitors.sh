@@ -9,7 +9,7 @@
 # either monitor pick the exact device pixel, the pixels where the monitors
 # meet included, and Esc in either window cancels; the same with DUMMY1 at a
 # scale factor of 2 (QT_SCREEN_SCALE_FACTORS), where odd device pixels are
-# picked too.
+# picked too. Last, captures after the monitors change.
 # shellcheck source=../../tools/lib/e2e_x11.sh
 source "$(dirname "$0")/../../tools/lib/e2e_x11.sh"
 
@@ -87,4 +87,49 @@ for factors in "" "DUMMY0=1;DUMMY1=2"; do
     xdotool key Escape # closes the main window
     wait_app_exit
 done
+# After the monitors change, the next capture's windows cover the monitors
+# as they are then and show the screen as it is then, never an earlier
+# capture's picture: the right monitor unplugged and the left one at a new
+# resolution, then the right one back.
+# screen_is W H: the whole screen is W x H.
+screen_is() {
+    [ "$(screen_size)" = "$1 $2" ]
+}
+# shows_all RRGGBB X,Y...: the screen shows that color at each place.
+shows_all() {
+    local want=$1 at
+    shift
+    for at in "$@"; do
+        shows "${at%,*}" "${at#*,}" "$want" || fail "the screen shows $SEEN at $at, not $want"
+    done
+}
+start_app
+show_pattern 2001 5
+STEP="monitors change: the first capture"
+open_capture
+press_keys Escape
+capture_gone
+STEP="monitors change: one monitor left, at 1024x768"
+xrandr --output DUMMY1 --off --output DUMMY0 --mode 1024x768 --pos 0x0 --fb 1024x768
+wait_until "the screen did not become 1024x768" screen_is 1024 768
+xsetroot -solid '#3366CC'
+sleep 0.5 # the program hears of the change
+CAPTURE_PLACES="0,0,1024,768;" open_capture
+shows_all 3366CC 1023,767 700,500 20,700 1000,100
+press_at 600 400 1
+PREVIEW_X=$((WIN_X + 70)) PREVIEW_Y=$((WIN_Y + 70)) preview_is 3366CC
+STEP="monitors change: the right monitor back"
+xrandr --output DUMMY0 --mode 1280x720 --pos 0x0 --output DUMMY1 --mode 1280x720 --pos 1280x0
+wait_until "the screen did not become 2560x720" screen_is 2560 720
+show_pattern 2001 5
+sleep 0.5
+open_capture
+shows_all "$(expected 2559 719)" 2559,719
+shows_all "$(expected 1700 500)" 1700,500
+shows_all "$(expected 1023 700)" 1023,700
+shows_all "$(expected 1200 600)" 1200,600
+press_at 1581 203 1
+preview_is "$(expected 1581 203)"
+xdotool key Escape
+wait_app_exit
 echo "e2e x11 monitors: ok"
