@@ -192,6 +192,7 @@ void TestCommandLine::program() {
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 namespace {
+Q_LOGGING_CATEGORY(testCategory, "kromlo.test")
 QStringList seen;
 void Note(QtMsgType, const QMessageLogContext& context, const QString& text) {
     seen << QString::fromLatin1(context.category) + QLatin1Char(' ') + text;
@@ -206,7 +207,7 @@ void TestCommandLine::startMessagesComeAfterTheStart() {
     {
         DisplayStartGuard guard(QString{});
         qWarning("first");
-        qCWarning(QLoggingCategory("kromlo.test"), "second");
+        qCWarning(testCategory, "second");
         const QStringList whileHeld = seen;
         guard.release();
         qWarning("after");
