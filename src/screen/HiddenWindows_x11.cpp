@@ -63,15 +63,7 @@ bool AnyViewable(xcb_connection_t* connection, const std::vector<TopLevel>& wind
 // A compositing manager owns the selection _NET_WM_CM_S<n> of X screen n.
 bool CompositorRuns(xcb_connection_t* connection, xcb_window_t root) {
     int number = 0;
-    bool found = false;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
-         xcb_screen_next(&it), ++number) {
-        if (it.data->root == root) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    if (!XcbScreenOfRoot(connection, root, &number))
         return false;
     // An atom stays while the server runs: asked once, for the connection
     // and screen of the first capture.

@@ -34,17 +34,6 @@ bool ServerSharesPixmaps(xcb_connection_t* connection) {
     return shares;
 }
 
-// The root window's depth: the depth of every window that is not
-// see-through, and of the screen's pixmaps.
-std::uint8_t RootDepth(xcb_connection_t* connection, xcb_window_t root) {
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
-         xcb_screen_next(&it)) {
-        if (it.data->root == root)
-            return it.data->root_depth;
-    }
-    return 0;
-}
-
 // A pixmap of the screen's size that shows `picture`: the picture's own
 // shared memory where the server can draw from it (no pixel is copied),
 // otherwise a copy of the screen as shown now, made by the server.
@@ -79,7 +68,9 @@ void ShowScreenAsBackground(QWidget* window, QScreen* screen, const QImage& pict
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
-    const std::uint8_t depth = geometry ? RootDepth(connection, root) : 0;
+    // The root's depth is every opaque window's and the screen's pixmaps'.
+    const xcb_screen_t* xscreen = geometry ? XcbScreenOfRoot(connection, root) : nullptr;
+    const std::uint8_t depth = xscreen ? xscreen->root_depth : 0;
     // A background must have the window's depth (a see-through window has
     // 32 bits where the screen has 24).
     const bool fits = geometry && depth != 0 && geometry->depth == depth;
